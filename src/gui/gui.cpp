@@ -1,0 +1,249 @@
+// Index
+//   [SECTION] Helpers
+//   [SECTION] Kit-wide update
+//   [SECTION] Slider
+//   [SECTION] TextBox
+#include "gui.hpp"
+
+#include <SDL2/SDL2_gfxPrimitives.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+
+#include "fonts.hpp"
+
+namespace gui {
+
+// [SECTION] Helpers -----------------------------------------------------------
+
+namespace {
+
+void fill(SDL_Surface* surface, Rect r, SDL_Color c) {
+  if (r.w <= 0 || r.h <= 0) return;
+  SDL_Rect sr{r.x, r.y, r.w, r.h};
+  if (SDL_FillRect(surface, &sr, SDL_MapRGB(surface->format, c.r, c.g, c.b)) != 0)
+    gfx::throw_sdl_error("SDL_FillRect");
+}
+
+// An outline `t` pixels thick lying inside `r`.
+void frame(SDL_Surface* surface, Rect r, int t, SDL_Color c) {
+  t = std::min({t, r.w / 2 + r.w % 2, r.h / 2 + r.h % 2});
+  fill(surface, {r.x, r.y, r.w, t}, c);
+  fill(surface, {r.x, r.y + r.h - t, r.w, t}, c);
+  fill(surface, {r.x, r.y + t, t, r.h - 2 * t}, c);
+  fill(surface, {r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c);
+}
+
+// Nearest integer to num / den for num ≥ 0, den > 0 (halves round up).
+std::int64_t round_div(std::int64_t num, std::int64_t den) { return (2 * num + den) / (2 * den); }
+
+bool is_left_press(const SDL_Event& e) {
+  return e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT;
+}
+
+bool is_left_release(const SDL_Event& e) {
+  return e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT;
+}
+
+bool is_focus_lost(const SDL_Event& e) {
+  return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+}
+
+}  // namespace
+
+// [SECTION] Kit-wide update ---------------------------------------------------
+
+namespace {
+Pointer g_pointer;
+}
+
+void update(Events events) {
+  for (const SDL_Event& e : events) {
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        g_pointer = {e.motion.x, e.motion.y, true};
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        g_pointer = {e.button.x, e.button.y, true};
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) g_pointer.in_window = false;
+        if (e.window.event == SDL_WINDOWEVENT_ENTER) g_pointer.in_window = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+Pointer pointer() noexcept { return g_pointer; }
+
+// [SECTION] Slider ------------------------------------------------------------
+
+Slider::Slider(SDL_Surface* surface, int x, int y, int width, int height, int min, int max,
+               int initial, int step)
+    : surface_(surface), rect_{x, y, width, height}, min_(min), max_(max), step_(step) {
+  if (step < 1) throw std::invalid_argument("slider step must be at least 1, got " + std::to_string(step));
+  if (max < min)
+    throw std::invalid_argument("slider maximum " + std::to_string(max) + " is below its minimum " +
+                                std::to_string(min));
+  // The last grid value that does not pass max.
+  const std::int64_t steps = (std::int64_t{max} - min) / step;
+  top_ = static_cast<int>(min + steps * step);
+  value_ = min_;
+  set_value(initial);
+}
+
+void Slider::set_value(int value) noexcept {
+  const int v = std::clamp(value, min_, top_);
+  const std::int64_t k = round_div(std::int64_t{v} - min_, step_);
+  value_ = static_cast<int>(std::min<std::int64_t>(min_ + k * step_, top_));
+}
+
+// The track's pixels x … x + w − 1 stand for the grid's k = 0 … steps:
+//   k = round((px − x) · steps / (w − 1)),  value = min + k · step.
+int Slider::value_at(int px) const noexcept {
+  const std::int64_t span = std::max(rect_.w - 1, 1);
+  const std::int64_t steps = (std::int64_t{top_} - min_) / step_;
+  const std::int64_t d = std::clamp<std::int64_t>(std::int64_t{px} - rect_.x, 0, span);
+  return static_cast<int>(min_ + round_div(d * steps, span) * step_);
+}
+
+// The inverse of value_at: x + round((value − min) · (w − 1) / (top − min)).
+int Slider::handle_x() const noexcept {
+  const std::int64_t span = std::max(rect_.w - 1, 0);
+  const std::int64_t range = std::int64_t{top_} - min_;
+  if (range == 0) return rect_.x;
+  return static_cast<int>(rect_.x + round_div((std::int64_t{value_} - min_) * span, range));
+}
+
+int Slider::handle_radius() const noexcept { return std::max(3, rect_.h * 3 / 4); }
+
+Rect Slider::grab_rect() const noexcept {
+  const int r = handle_radius();
+  const int cy = rect_.y + rect_.h / 2;
+  const int top = std::min(rect_.y, cy - r);
+  const int bottom = std::max(rect_.y + rect_.h, cy + r + 1);
+  return {rect_.x - r, top, rect_.w + 2 * r, bottom - top};
+}
+
+bool Slider::hovered() const noexcept {
+  const Pointer p = pointer();
+  return p.in_window && grab_rect().contains(p.x, p.y);
+}
+
+void Slider::feed(Events events) {
+  const Rect grab = grab_rect();
+  for (const SDL_Event& e : events) {
+    if (is_left_press(e)) {
+      if (grab.contains(e.button.x, e.button.y)) {
+        held_ = true;
+        value_ = value_at(e.button.x);
+      }
+    } else if (e.type == SDL_MOUSEMOTION && held_) {
+      // A release that never reached us (another window took it) shows as a
+      // motion without the left button: the drag is over.
+      if ((e.motion.state & SDL_BUTTON_LMASK) == 0) {
+        held_ = false;
+      } else {
+        value_ = value_at(e.motion.x);
+      }
+    } else if (is_left_release(e) && held_) {
+      value_ = value_at(e.button.x);
+      held_ = false;
+    } else if (is_focus_lost(e)) {
+      held_ = false;
+    }
+  }
+}
+
+void Slider::draw() const {
+  if (!visible_) return;
+
+  const int hx = handle_x();
+  const int cy = rect_.y + rect_.h / 2;
+  const int r = handle_radius();
+  const SDL_Color hc = held_ ? held_color : hovered() ? hover_color : handle_color;
+
+  fill(surface_, rect_, track_color);
+  fill(surface_, {rect_.x, rect_.y, hx - rect_.x, rect_.h}, fill_color);
+
+  // An anti-aliased rim under a solid disc: the disc keeps the centre crisp,
+  // the rim smooths the edge against the track and the background.
+  SDL_Renderer* renderer = gfx::renderer_for(surface_);
+  const auto sx = static_cast<Sint16>(hx);
+  const auto sy = static_cast<Sint16>(cy);
+  const auto sr = static_cast<Sint16>(r);
+  if (aacircleRGBA(renderer, sx, sy, sr, hc.r, hc.g, hc.b, 255) != 0) gfx::throw_sdl_error("aacircleRGBA");
+  if (filledCircleRGBA(renderer, sx, sy, sr, hc.r, hc.g, hc.b, 255) != 0)
+    gfx::throw_sdl_error("filledCircleRGBA");
+}
+
+// [SECTION] TextBox -----------------------------------------------------------
+
+TextBox::TextBox(SDL_Surface* surface, int x, int y, int width, int height, int font_size)
+    : surface_(surface),
+      rect_{x, y, width, height},
+      font_size_(font_size),
+      font_(fonts::system_font("corbel", font_size)) {}
+
+void TextBox::set_text(std::string text) { text_ = std::move(text); }
+
+void TextBox::set_value(long long value) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  // Most frames hand the same value again: compare before touching the text.
+  const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+  if (s != text_) text_.assign(s);
+}
+
+void TextBox::feed(Events events) {
+  for (const SDL_Event& e : events) {
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) focused_ = rect_.contains(e.button.x, e.button.y);
+        break;
+      case SDL_WINDOWEVENT:
+        if (is_focus_lost(e)) focused_ = false;
+        break;
+      case SDL_KEYDOWN:
+        if (!focused_) break;
+        if (e.key.keysym.sym == SDLK_BACKSPACE && !text_.empty()) text_.pop_back();
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) focused_ = false;
+        break;
+      case SDL_TEXTINPUT:
+        if (!focused_) break;
+        // Digits only (and a minus in front), so the text stays ASCII and
+        // Backspace may drop single bytes.
+        for (const char* c = e.text.text; *c != '\0'; ++c) {
+          if ((*c >= '0' && *c <= '9') || (*c == '-' && text_.empty())) text_.push_back(*c);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TextBox::draw() const {
+  if (!visible_) return;
+
+  if (!rendered_valid_ || rendered_text_ != text_) {
+    rendered_ = fonts::render(font_, text_, text_color, true);
+    rendered_text_ = text_;
+    rendered_valid_ = true;
+  }
+
+  fill(surface_, rect_, background_color);
+  frame(surface_, rect_, FRAME, focused_ ? focus_color : frame_color);
+
+  SDL_Rect dst{rect_.x + TEXT_MARGIN, rect_.y + (rect_.h - rendered_->h) / 2, rendered_->w, rendered_->h};
+  if (rendered_->w > 0 && SDL_BlitSurface(rendered_.get(), nullptr, surface_, &dst) != 0)
+    gfx::throw_sdl_error("SDL_BlitSurface");
+}
+
+}  // namespace gui

@@ -1,0 +1,194 @@
+// The slider and value-box kit drawn straight onto an SDL surface.
+//
+// Index
+//   [SECTION] Events and rectangles
+//   [SECTION] Kit-wide update
+//   [SECTION] Slider
+//   [SECTION] TextBox
+//
+// One frame, in this order:
+//
+//     gui::update(events);              // once, before any widget is fed
+//     slider.feed(events); box.feed(events);   // every widget, drawn or not
+//     box.set_value(slider.get_value());
+//     slider.draw(); box.draw();        // only the widgets the frame shows
+//
+// Widgets act on the events they are fed, never on the live pointer: the
+// position of a press, a motion or a release is read from the event itself,
+// so a frame's batch (or a test's hand-made events) fully decides what
+// happens. Feeding and drawing are separate: a widget that is not drawn still
+// moves when the pointer drags where it would be.
+//
+// Every widget follows one shape: its rectangle, an early return when hidden,
+// the behaviour (pressed / hovered / held), then the drawing.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <span>
+#include <string>
+
+#include "surface.hpp"
+
+namespace gui {
+
+// [SECTION] Events and rectangles --------------------------------------------
+
+// One frame's events, in the order SDL delivered them.
+using Events = std::span<const SDL_Event>;
+
+// An integer rectangle in window pixels. contains() is half-open: the right
+// and bottom edges lie outside, and an empty rectangle contains nothing.
+struct Rect {
+  int x = 0;  // left edge
+  int y = 0;  // top edge
+  int w = 0;  // width
+  int h = 0;  // height
+
+  constexpr bool contains(int px, int py) const noexcept {
+    return x <= px && px < x + w && y <= py && py < y + h;
+  }
+};
+
+// [SECTION] Kit-wide update ---------------------------------------------------
+
+// What the kit knows of the pointer after the last update(): the position of
+// the last event that carried one, and whether the pointer is in the window.
+struct Pointer {
+  int x = 0;                // window pixels
+  int y = 0;                // window pixels
+  bool in_window = false;   // false until an event places it, and after it leaves
+};
+
+// Takes a frame's events once per frame, before the widgets are fed. It
+// follows the pointer (motion, presses, releases, the window's enter and
+// leave), which the widgets read to draw their hover state.
+void update(Events events);
+
+// The pointer as of the last update().
+Pointer pointer() noexcept;
+
+// [SECTION] Slider ------------------------------------------------------------
+
+// A horizontal track with a round handle and an integer value on the grid
+// min + k·step (k = 0, 1, …) that never leaves [min, max]. When max − min is
+// not a multiple of step the top of the grid, top(), lies below max.
+//
+// The left mouse button drags it: a press on the track or the handle puts the
+// value under the pointer, motions with the button held move it, the release
+// ends the drag. Pointer → value: the track's pixels x … x + width − 1 span
+// the grid evenly, the nearest grid value wins, anything left or right of the
+// track is clamped to min or top().
+class Slider {
+ public:
+  // x, y, width, height in window pixels. Throws std::invalid_argument when
+  // step < 1 or max < min; `initial` is clamped and snapped to the grid.
+  Slider(SDL_Surface* surface, int x, int y, int width, int height, int min, int max, int initial,
+         int step);
+
+  // Behaviour: acts on a frame's events (presses, motions, releases, the
+  // window losing focus). Call it every frame, drawn or not.
+  void feed(Events events);
+
+  // Track, filled part and handle. Nothing when hidden.
+  void draw() const;
+
+  int get_value() const noexcept { return value_; }
+  // Clamps to [min, top()] and snaps to the nearest grid value.
+  void set_value(int value) noexcept;
+
+  // The grid value for a pointer at window column `px`.
+  int value_at(int px) const noexcept;
+  // The window column of the handle's centre for the current value.
+  int handle_x() const noexcept;
+
+  int min() const noexcept { return min_; }
+  int max() const noexcept { return max_; }
+  int step() const noexcept { return step_; }
+  int top() const noexcept { return top_; }
+  Rect rect() const noexcept { return rect_; }
+  // Where a press starts a drag: the track and the handle's reach around it.
+  Rect grab_rect() const noexcept;
+  int handle_radius() const noexcept;
+  bool held() const noexcept { return held_; }
+  // The pointer (as of the last gui::update) is over grab_rect().
+  bool hovered() const noexcept;
+
+  bool visible() const noexcept { return visible_; }
+  void set_visible(bool visible) noexcept { visible_ = visible; }
+
+  // Colours (opaque RGB), public so a screen can restyle its sliders.
+  SDL_Color track_color{200, 200, 200, 255};     // the track right of the handle
+  SDL_Color fill_color{150, 175, 225, 255};      // the track left of the handle
+  SDL_Color handle_color{45, 85, 170, 255};      // the handle at rest
+  SDL_Color hover_color{30, 65, 145, 255};       // the handle under the pointer
+  SDL_Color held_color{15, 40, 105, 255};        // the handle while dragged
+
+ private:
+  SDL_Surface* surface_;
+  Rect rect_;
+  int min_, max_, step_, top_;
+  int value_;
+  bool held_ = false;
+  bool visible_ = true;
+};
+
+// [SECTION] TextBox -----------------------------------------------------------
+
+// A framed one-line box of text. A screen hands it a value (shown as decimal
+// text) or any text. A left press inside focuses it (blue frame) and one
+// outside blurs it; while focused it takes typed digits, a leading minus and
+// Backspace, and Return ends the editing.
+//
+// The font size is in pixels and is not scaled with the window; the text is
+// drawn left-aligned and centred vertically, and may reach past a box smaller
+// than the font. The rendered text is kept until the text changes.
+class TextBox {
+ public:
+  // x, y, width, height in window pixels; font_size in pixels.
+  TextBox(SDL_Surface* surface, int x, int y, int width, int height, int font_size);
+
+  // Behaviour: focus by presses, editing by keys and typed text.
+  void feed(Events events);
+
+  // Background, frame and text. Nothing when hidden.
+  void draw() const;
+
+  void set_text(std::string text);
+  // Shows `value` as decimal text ("-12", "0", "50000").
+  void set_value(long long value);
+  const std::string& get_text() const noexcept { return text_; }
+
+  Rect rect() const noexcept { return rect_; }
+  int font_size() const noexcept { return font_size_; }
+  bool focused() const noexcept { return focused_; }
+  // The left edge of the text inside the box, in pixels from rect().x.
+  static constexpr int TEXT_MARGIN = 5;
+  // Thickness of the frame, inside the rectangle.
+  static constexpr int FRAME = 2;
+
+  bool visible() const noexcept { return visible_; }
+  void set_visible(bool visible) noexcept { visible_ = visible; }
+
+  SDL_Color background_color{255, 255, 255, 255};  // inside the frame
+  SDL_Color frame_color{70, 70, 70, 255};          // the frame at rest
+  SDL_Color focus_color{30, 90, 210, 255};         // the frame while focused
+  SDL_Color text_color{0, 0, 0, 255};              // the text
+
+ private:
+  SDL_Surface* surface_;
+  Rect rect_;
+  int font_size_;
+  TTF_Font* font_;
+  std::string text_;
+  bool focused_ = false;
+  bool visible_ = true;
+  // The rendered text and the text it was rendered from: drawing runs every
+  // frame while the value changes rarely.
+  mutable gfx::SurfacePtr rendered_;
+  mutable std::string rendered_text_;
+  mutable bool rendered_valid_ = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,417 @@
+#include "gui.hpp"
+
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+// ---- hand-made events ------------------------------------------------------
+
+SDL_Event press(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = button;
+  e.button.state = SDL_PRESSED;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event release(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+  SDL_Event e = press(x, y, button);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  return e;
+}
+
+// A motion with the left button held unless `buttons` says otherwise.
+SDL_Event motion(int x, int y, Uint32 buttons = SDL_BUTTON_LMASK) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.state = buttons;
+  return e;
+}
+
+SDL_Event window_event(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+SDL_Event key(SDL_Keycode sym) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+SDL_Event typed(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+  return e;
+}
+
+// ---- surfaces ----------------------------------------------------------------
+
+struct Rgb {
+  Uint8 r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+}
+
+Rgb rgb(SDL_Color c) { return {c.r, c.g, c.b}; }
+
+Rgb pixel(SDL_Surface* s, int x, int y) {
+  const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+  Uint32 v = 0;
+  std::memcpy(&v, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+  Rgb c{};
+  SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
+  return c;
+}
+
+gfx::SurfacePtr white_surface(int w, int h) {
+  auto s = gfx::make_rgba_surface(w, h);
+  SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+  return s;
+}
+
+// ---- slider: the value grid ------------------------------------------------
+
+struct GridCase {
+  int min, max, initial, step, width;
+  int top;  // the last grid value not above max
+};
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+  *os << c.min << ".." << c.max << " step " << c.step << " width " << c.width;
+}
+
+class SliderGrid : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(SliderGrid, EveryPointerColumnGivesAClampedGridValueInOrder) {
+  const GridCase c = GetParam();
+  gui::Slider s(nullptr, 100, 50, c.width, 10, c.min, c.max, c.initial, c.step);
+  EXPECT_EQ(s.top(), c.top);
+  EXPECT_EQ(s.value_at(100), c.min);
+  EXPECT_EQ(s.value_at(100 + c.width - 1), c.top);
+  EXPECT_EQ(s.value_at(-100000), c.min);
+  EXPECT_EQ(s.value_at(100000), c.top);
+
+  int previous = c.min;
+  for (int px = 100 - 30; px < 100 + c.width + 30; ++px) {
+    const int v = s.value_at(px);
+    ASSERT_EQ((v - c.min) % c.step, 0) << "px " << px << " gives " << v;
+    ASSERT_GE(v, c.min);
+    ASSERT_LE(v, c.top);
+    ASSERT_GE(v, previous) << "px " << px;
+    previous = v;
+  }
+}
+
+TEST_P(SliderGrid, SetValueClampsAndSnapsAndTheHandleMapsBack) {
+  const GridCase c = GetParam();
+  gui::Slider s(nullptr, 100, 50, c.width, 10, c.min, c.max, c.initial, c.step);
+  s.set_value(c.min - 1000);
+  EXPECT_EQ(s.get_value(), c.min);
+  s.set_value(c.max + 1000);
+  EXPECT_EQ(s.get_value(), c.top);
+
+  const long steps = (c.top - c.min) / c.step;
+  const bool pixel_per_step = steps <= c.width - 1;
+  for (int v = c.min - 3; v <= c.max + 3; ++v) {
+    s.set_value(v);
+    const int got = s.get_value();
+    ASSERT_EQ((got - c.min) % c.step, 0) << v;
+    ASSERT_GE(got, c.min);
+    ASSERT_LE(got, c.top);
+    ASSERT_LE(std::abs(got - std::clamp(v, c.min, c.top)), c.step / 2) << v;
+    // Where every grid value has a pixel of its own, the handle's column
+    // reads back as the same value.
+    if (pixel_per_step) {
+      ASSERT_EQ(s.value_at(s.handle_x()), got) << v;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, SliderGrid,
+    ::testing::Values(GridCase{30, 200, 30, 2, 250, 200},         // distance between charges
+                      GridCase{300, 1500, 1500, 100, 250, 1500},  // box width
+                      GridCase{300, 500, 500, 100, 250, 500},     // box height
+                      GridCase{0, 2000, 0, 1, 250, 2000},         // more values than pixels
+                      GridCase{1, 100000, 50000, 1, 125, 100000}, // half-scale window
+                      GridCase{0, 10, 1, 3, 250, 9},              // max off the grid
+                      GridCase{5, 5, 5, 1, 250, 5}));             // a single value
+
+TEST(Slider, InitialValueIsClampedAndSnapped) {
+  EXPECT_EQ(gui::Slider(nullptr, 0, 0, 250, 10, 30, 200, 31, 2).get_value(), 32);
+  EXPECT_EQ(gui::Slider(nullptr, 0, 0, 250, 10, 30, 200, 0, 2).get_value(), 30);
+  EXPECT_EQ(gui::Slider(nullptr, 0, 0, 250, 10, 0, 10, 10, 3).get_value(), 9);
+}
+
+TEST(Slider, RefusesAStepBelowOneOrAnUpsideDownRange) {
+  EXPECT_THROW(gui::Slider(nullptr, 0, 0, 250, 10, 0, 10, 0, 0), std::invalid_argument);
+  EXPECT_THROW(gui::Slider(nullptr, 0, 0, 250, 10, 0, 10, 0, -2), std::invalid_argument);
+  EXPECT_THROW(gui::Slider(nullptr, 0, 0, 250, 10, 10, 0, 0, 1), std::invalid_argument);
+}
+
+TEST(Slider, ExtremeRangesDoNotOverflow) {
+  gui::Slider s(nullptr, 0, 0, 250, 10, INT_MIN, INT_MAX, 0, 1);
+  EXPECT_EQ(s.value_at(0), INT_MIN);
+  EXPECT_EQ(s.value_at(249), INT_MAX);
+  s.set_value(INT_MAX);
+  EXPECT_EQ(s.get_value(), INT_MAX);
+  EXPECT_EQ(s.handle_x(), 249);
+}
+
+// ---- slider: dragging --------------------------------------------------------
+
+// Track at (100, 50), 251 × 10, values 0 … 250 step 1: one value per pixel,
+// so value = pointer x − 100 on the track. Handle radius 7: presses reach
+// x 93 … 357 and y 48 … 62.
+struct DragCase {
+  const char* name;
+  std::vector<SDL_Event> events;
+  int value;  // initial value 10
+  bool held;
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+class SliderDrag : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(SliderDrag, FollowsThePointerWhileTheLeftButtonIsHeld) {
+  const DragCase& c = GetParam();
+  gui::Slider s(nullptr, 100, 50, 251, 10, 0, 250, 10, 1);
+  s.feed(c.events);
+  EXPECT_EQ(s.get_value(), c.value);
+  EXPECT_EQ(s.held(), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SliderDrag,
+    ::testing::Values(
+        DragCase{"PressJumpsToThePointer", {press(150, 55)}, 50, true},
+        DragCase{"PressMoveRelease", {press(150, 55), motion(200, 55), release(220, 56)}, 120, false},
+        DragCase{"MotionOffTheTrackVerticallyStillDrags", {press(150, 55), motion(180, 400)}, 80, true},
+        DragCase{"ClampedLeft", {press(150, 55), motion(-40, 55)}, 0, true},
+        DragCase{"ClampedRight", {press(150, 55), motion(1000, 55)}, 250, true},
+        DragCase{"PressOnTheHandleReachLeftOfTheTrack", {press(93, 55)}, 0, true},
+        DragCase{"PressJustPastTheReach", {press(92, 55)}, 10, false},
+        DragCase{"PressBelowTheHandle", {press(150, 63)}, 10, false},
+        DragCase{"MotionWithoutPressIsIgnored", {motion(200, 55)}, 10, false},
+        DragCase{"DragStartedElsewhereIsIgnored", {press(150, 200), motion(200, 55)}, 10, false},
+        DragCase{"RightButtonIsIgnored", {press(150, 55, SDL_BUTTON_RIGHT), motion(200, 55)}, 10, false},
+        DragCase{"MotionAfterReleaseIsIgnored", {press(150, 55), release(150, 55), motion(200, 55)}, 50, false},
+        DragCase{"MissedReleaseEndsTheDrag", {press(150, 55), motion(200, 55, 0), motion(220, 55)}, 50, false},
+        DragCase{"FocusLostEndsTheDrag",
+                 {press(150, 55), window_event(SDL_WINDOWEVENT_FOCUS_LOST), motion(200, 55)}, 50, false},
+        DragCase{"SecondDragInOneBatch",
+                 {press(150, 55), release(160, 55), press(300, 52), motion(310, 52)}, 210, true}),
+    [](const ::testing::TestParamInfo<DragCase>& param) { return std::string(param.param.name); });
+
+TEST(Slider, DragGoesOnAcrossFrames) {
+  gui::Slider s(nullptr, 100, 50, 251, 10, 0, 250, 10, 1);
+  const std::vector<SDL_Event> frames[] = {{press(150, 55)}, {}, {motion(175, 20)}, {release(130, 20)}};
+  const int values[] = {50, 50, 75, 30};
+  for (int i = 0; i < 4; ++i) {
+    s.feed(frames[i]);
+    EXPECT_EQ(s.get_value(), values[i]) << "frame " << i;
+  }
+  EXPECT_FALSE(s.held());
+}
+
+TEST(Slider, HiddenSliderStillMovesAndDrawsNothing) {
+  auto surface = white_surface(400, 100);
+  gui::Slider s(surface.get(), 100, 50, 251, 10, 0, 250, 10, 1);
+  s.set_visible(false);
+  s.feed(std::vector{press(150, 55), motion(260, 55), release(260, 55)});
+  EXPECT_EQ(s.get_value(), 160);
+  s.draw();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 400; ++x) ASSERT_EQ(pixel(surface.get(), x, y), (Rgb{255, 255, 255})) << x << "," << y;
+}
+
+// ---- slider: drawing ---------------------------------------------------------
+
+TEST(Slider, DrawsTrackFillAndHandleInTheirColours) {
+  auto surface = white_surface(400, 100);
+  gui::Slider s(surface.get(), 100, 50, 251, 10, 0, 250, 100, 1);
+  gui::update(std::vector{window_event(SDL_WINDOWEVENT_LEAVE)});
+  s.draw();
+  SDL_Surface* sf = surface.get();
+  EXPECT_EQ(s.handle_x(), 200);
+  EXPECT_EQ(pixel(sf, 200, 55), rgb(s.handle_color));  // handle centre
+  EXPECT_EQ(pixel(sf, 120, 55), rgb(s.fill_color));    // left of the handle
+  EXPECT_EQ(pixel(sf, 300, 55), rgb(s.track_color));   // right of the handle
+  EXPECT_EQ(pixel(sf, 350, 50), rgb(s.track_color));   // the track's corners
+  EXPECT_EQ(pixel(sf, 350, 59), rgb(s.track_color));
+  EXPECT_EQ(pixel(sf, 300, 49), (Rgb{255, 255, 255}));  // just outside
+  EXPECT_EQ(pixel(sf, 300, 60), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel(sf, 351, 55), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel(sf, 200, 55 - 5), rgb(s.handle_color));  // the disc passes the track
+  EXPECT_EQ(pixel(sf, 200, 55 - 10), (Rgb{255, 255, 255}));
+
+  // The pointer over the handle, as the kit-wide update saw it.
+  gui::update(std::vector{motion(201, 56, 0)});
+  ASSERT_TRUE(s.hovered());
+  s.draw();
+  EXPECT_EQ(pixel(sf, 200, 55), rgb(s.hover_color));
+
+  // Held wins over hovered.
+  s.feed(std::vector{press(201, 56)});
+  s.draw();
+  EXPECT_EQ(pixel(sf, 201, 55), rgb(s.held_color));
+  gui::update(std::vector{window_event(SDL_WINDOWEVENT_LEAVE)});
+}
+
+TEST(Kit, UpdateFollowsThePointerThroughTheBatch) {
+  gui::update(std::vector{motion(5, 6, 0), press(7, 8), release(9, 10)});
+  EXPECT_EQ(gui::pointer().x, 9);
+  EXPECT_EQ(gui::pointer().y, 10);
+  EXPECT_TRUE(gui::pointer().in_window);
+  gui::update(std::vector{window_event(SDL_WINDOWEVENT_LEAVE)});
+  EXPECT_FALSE(gui::pointer().in_window);
+  gui::update(std::vector<SDL_Event>{});
+  EXPECT_FALSE(gui::pointer().in_window);
+  gui::update(std::vector{window_event(SDL_WINDOWEVENT_ENTER)});
+  EXPECT_TRUE(gui::pointer().in_window);
+  gui::update(std::vector{window_event(SDL_WINDOWEVENT_LEAVE)});
+}
+
+// ---- value box ---------------------------------------------------------------
+
+TEST(TextBox, ShowsValuesAsDecimalText) {
+  gui::TextBox box(nullptr, 0, 0, 60, 30, 20);
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0"}, {50000, "50000"}, {1500, "1500"}, {-12, "-12"}, {100000, "100000"}};
+  for (const auto& [value, text] : cases) {
+    box.set_value(value);
+    EXPECT_EQ(box.get_text(), text);
+  }
+}
+
+TEST(TextBox, FocusedBoxTakesDigitsAndBackspace) {
+  gui::TextBox box(nullptr, 10, 10, 60, 30, 20);
+  box.set_value(5);
+  // Unfocused: keys do nothing.
+  box.feed(std::vector{typed("7"), key(SDLK_BACKSPACE)});
+  EXPECT_EQ(box.get_text(), "5");
+
+  box.feed(std::vector{press(20, 20), typed("1a2"), typed("-"), key(SDLK_BACKSPACE), typed("34")});
+  EXPECT_TRUE(box.focused());
+  EXPECT_EQ(box.get_text(), "5134");
+
+  box.feed(std::vector{key(SDLK_RETURN), typed("9")});
+  EXPECT_FALSE(box.focused());
+  EXPECT_EQ(box.get_text(), "5134");
+
+  box.set_text("");
+  box.feed(std::vector{press(69, 39), typed("-4"), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE),
+                       key(SDLK_BACKSPACE)});
+  EXPECT_EQ(box.get_text(), "");
+
+  box.feed(std::vector{press(70, 20)});  // just right of the box
+  EXPECT_FALSE(box.focused());
+}
+
+TEST(TextBox, DrawsFrameBackgroundAndTheCurrentText) {
+  auto surface = white_surface(200, 60);
+  SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 0, 255, 0));
+  SDL_Surface* sf = surface.get();
+  gui::TextBox box(sf, 20, 10, 60, 30, 20);
+
+  // Dark text pixels between the left margin and the box's right edge.
+  auto ink_columns = [&] {
+    int first = -1, last = -1;
+    for (int x = 20 + gui::TextBox::FRAME; x < 80 - gui::TextBox::FRAME; ++x)
+      for (int y = 10 + gui::TextBox::FRAME; y < 40 - gui::TextBox::FRAME; ++y)
+        if (pixel(sf, x, y).r < 128) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::pair{first, last};
+  };
+
+  box.set_value(1);
+  box.draw();
+  EXPECT_EQ(pixel(sf, 20, 10), rgb(box.frame_color));
+  EXPECT_EQ(pixel(sf, 79, 39), rgb(box.frame_color));
+  EXPECT_EQ(pixel(sf, 21, 25), rgb(box.frame_color));
+  EXPECT_EQ(pixel(sf, 22, 25), rgb(box.background_color));
+  EXPECT_EQ(pixel(sf, 19, 25), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(sf, 80, 25), (Rgb{0, 255, 0}));
+  const auto one = ink_columns();
+  ASSERT_GE(one.first, 20 + gui::TextBox::TEXT_MARGIN);
+  ASSERT_LT(one.first, 20 + gui::TextBox::TEXT_MARGIN + 6);
+
+  // A new value replaces the old text: a wider number inks further right.
+  box.set_value(50000);
+  box.draw();
+  const auto wide = ink_columns();
+  EXPECT_GT(wide.second, one.second + 20);
+
+  // Focus shows in the frame.
+  box.feed(std::vector{press(30, 20)});
+  box.draw();
+  EXPECT_EQ(pixel(sf, 20, 10), rgb(box.focus_color));
+
+  // Hidden: nothing is drawn.
+  SDL_FillRect(sf, nullptr, SDL_MapRGB(sf->format, 0, 255, 0));
+  box.set_visible(false);
+  box.draw();
+  EXPECT_EQ(pixel(sf, 20, 10), (Rgb{0, 255, 0}));
+}
+
+// ---- a panel to look at -------------------------------------------------------
+
+// Three rows of the parameter column at scale 1, the second hovered and the
+// third held, saved as gui_panel.png for a person to look at.
+TEST(Kit, PanelForTheEye) {
+  const char* out = std::getenv("DIPOLE_TEST_OUTPUT");
+  if (out == nullptr) GTEST_SKIP() << "DIPOLE_TEST_OUTPUT is not set";
+  auto surface = white_surface(300, 300);
+  SDL_Surface* sf = surface.get();
+  gui::Slider a(sf, 20, 50, 250, 10, 0, 2000, 0, 1);
+  gui::Slider b(sf, 20, 150, 250, 10, 300, 1500, 1500, 100);
+  gui::Slider c(sf, 20, 250, 250, 10, 30, 200, 30, 2);
+  gui::TextBox boxes[] = {{sf, 120, 70, 60, 30, 20}, {sf, 120, 170, 60, 30, 20}, {sf, 120, 270, 60, 30, 20}};
+  const std::vector events{press(120, 55), release(120, 55), press(150, 252), motion(200, 252), motion(152, 155, 0)};
+  gui::update(events);
+  gui::Slider* sliders[] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    sliders[i]->feed(events);
+    boxes[i].feed(events);
+    boxes[i].set_value(sliders[i]->get_value());
+    sliders[i]->draw();
+    boxes[i].draw();
+  }
+  gui::update(std::vector{window_event(SDL_WINDOWEVENT_LEAVE)});
+  EXPECT_EQ(a.get_value(), 803);
+  EXPECT_EQ(c.get_value(), 152);  // 30 + 2·round(180·85 / 249)
+  ASSERT_EQ(IMG_SavePNG(sf, (std::string(out) + "/gui_panel.png").c_str()), 0) << SDL_GetError();
+}
+
+}  // namespace
