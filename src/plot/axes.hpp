@@ -1,0 +1,180 @@
+// Axes: line series against two axes, with ticks, grid, labels, title and
+// legend, and the layout that places them.
+//
+// Three pieces stay apart:
+//   - the area: the parent's display box, shrunk by margins (Bbox::shrunk);
+//   - the mapper: box_to_box(data limits, axes box), data → display pixels;
+//   - the builder: Axes::layout, which measures the texts once per draw and
+//     sets the margins so that nothing overlaps:
+//
+//        ┌──────────────────────── parent box ─────────────────────────┐
+//        │ pad                      title                              │
+//        │                      title pad                              │
+//        │          ┌──────────────── axes box ─────────────┐          │
+//        │ y labels ┤                                        │ right    │
+//        │  + tick  │                                        │ pad      │
+//        │          └────────────────────────────────────────┘          │
+//        │               tick + x tick labels                          │
+//        │               label pad + x label + pad                     │
+//        └─────────────────────────────────────────────────────────────┘
+//
+// Index: Legend · Axis · Axes
+#pragma once
+
+#include "artist.hpp"
+#include "ticks.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plot {
+
+// =====================================================================
+// [SECTION] Legend
+// =====================================================================
+// A framed list of (line sample, label) rows at a named location inside
+// the axes: "upper left", "upper right", "lower left", "lower right",
+// "upper center", "lower center", "center left", "center right", "right",
+// "center", and "best" (taken as "upper right").
+class Legend : public Artist {
+ public:
+  Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string> labels, std::string loc,
+         double fontsize);
+
+  const std::string& get_loc() const { return loc_; }
+  const std::vector<Text>& get_texts() const { return texts_; }
+  Rectangle& get_frame() { return frame_; }
+
+  // Lays the legend out; returns the frame's display box.
+  Bbox get_window_extent(RendererBase& renderer);
+  void draw(RendererBase& renderer) override;
+
+ private:
+  Axes* axes_;
+  std::vector<Line2D*> handles_;
+  std::vector<Text> texts_;
+  std::string loc_;
+  double fontsize_;
+  Rectangle frame_;
+  std::vector<std::pair<Point, Point>> samples_;  // line sample ends, display coordinates
+};
+
+// =====================================================================
+// [SECTION] Axis
+// =====================================================================
+// One axis of an Axes: tick marks, tick labels, grid lines and the axis
+// label. Placed by Axes::layout.
+class Axis : public Artist {
+ public:
+  enum class Kind { X, Y };
+  Axis(Axes* axes, Kind kind);
+
+  Kind kind() const { return kind_; }
+  Text& label() { return label_; }
+  const Text& label() const { return label_; }
+  const Ticks& ticks() const { return ticks_; }
+  const std::vector<Text>& tick_labels() const { return tick_labels_; }
+  void set_grid(bool on) { grid_ = on; }
+  bool grid_on() const { return grid_; }
+
+  void draw(RendererBase& renderer) override;
+
+ private:
+  friend class Axes;
+  Axes* axes_;
+  Kind kind_;
+  Text label_;
+  Ticks ticks_;
+  std::vector<Text> tick_labels_;
+  bool grid_ = false;
+};
+
+// =====================================================================
+// [SECTION] Axes
+// =====================================================================
+class Axes : public Artist {
+ public:
+  // Tick and pad lengths in points.
+  static constexpr double TICK_LENGTH = 3.5;
+  static constexpr double TICK_PAD = 3.5;
+  static constexpr double LABEL_PAD = 4;
+  static constexpr double TITLE_PAD = 6;
+  static constexpr double OUTER_PAD = 6;
+  static constexpr double FRAME_WIDTH = 0.8;  // spines, ticks, grid
+
+  explicit Axes(FigureBase* parent);
+
+  // Adds a line series; an empty colour takes the next of the colour cycle.
+  Line2D& plot(Series x, Series y, std::string_view color = {});
+  Text& set_xlabel(std::string text, std::optional<double> fontsize = std::nullopt);
+  Text& set_title(std::string text, std::optional<double> fontsize = std::nullopt);
+  // Fixes either limit; a limit left unset stays automatic. Throws
+  // std::invalid_argument for a limit that is not finite.
+  void set_xlim(std::optional<double> left, std::optional<double> right = std::nullopt);
+  void set_ylim(std::optional<double> bottom, std::optional<double> top = std::nullopt);
+  std::pair<double, double> get_xlim() const;
+  std::pair<double, double> get_ylim() const;
+  // A legend of the lines in order with these labels (extra labels are ignored).
+  Legend& legend(const std::vector<std::string>& labels, std::string loc = "best",
+                 std::optional<double> fontsize = std::nullopt);
+  void grid(bool on = true);
+  // Any other artist drawn with the axes (an inset Axes, for instance).
+  Artist& add_artist(std::unique_ptr<Artist> a);
+
+  const std::vector<std::unique_ptr<Line2D>>& get_lines() const { return lines_; }
+  Legend* get_legend() { return legend_.get(); }
+  Axis& xaxis() { return xaxis_; }
+  Axis& yaxis() { return yaxis_; }
+  Text& title() { return title_; }
+  Rectangle& patch() { return patch_; }
+
+  // Fixes the axes box, in display pixels; without it the box is laid out
+  // around the texts inside the parent's box.
+  void set_position(std::optional<Bbox> display_box) { position_ = display_box; }
+  std::optional<Bbox> get_position() const { return position_; }
+  // A function giving the axes box at draw time (used by apply_aspect callers).
+  std::function<Bbox(Axes&, RendererBase&)> locator;
+  // Axes keep an automatic aspect: applying it takes the position if given.
+  void apply_aspect(std::optional<Bbox> position = std::nullopt);
+
+  // The laid-out axes box and the data → display map, computed by layout().
+  Bbox get_window_box(RendererBase& renderer);
+  Affine2D data_transform(RendererBase& renderer);
+  // Builds the layout for this draw: limits, ticks, margins, text places.
+  void layout(RendererBase& renderer);
+
+  std::vector<Artist*> get_children() override;
+  Axes* as_axes() override { return this; }
+  void draw(RendererBase& renderer) override;
+
+ private:
+  friend class Axis;
+  struct Limits {
+    double lo = 0, hi = 1;
+  };
+  void compute_limits();
+  Ticks choose_ticks(RendererBase& r, Axis::Kind kind, Limits lim, double length_px);
+  void place_texts(RendererBase& r, const Bbox& box);
+
+  FigureBase* parent_;
+  std::vector<std::unique_ptr<Line2D>> lines_;
+  std::vector<std::unique_ptr<Artist>> artists_;
+  std::unique_ptr<Legend> legend_;
+  Axis xaxis_, yaxis_;
+  Text title_;
+  Rectangle patch_;
+  class Spines;
+  std::unique_ptr<Artist> spines_;
+  std::optional<double> xlo_, xhi_, ylo_, yhi_;  // fixed limits
+  Limits xlim_, ylim_;                           // limits in force
+  std::optional<Bbox> position_;
+  Bbox box_;                 // laid-out axes box
+  bool laid_out_ = false;
+  int color_index_ = 0;
+};
+
+}  // namespace plot

@@ -1,0 +1,114 @@
+// A read-only sequence of doubles that may live in several contiguous
+// chunks: one std::vector or span, the two halves of a ring buffer, or the
+// blocks of a std::deque. Plotting a history of 200,000 points then needs no
+// copy of it: the hot loops walk chunk by chunk over contiguous memory.
+//
+// A Series either views memory that must outlive it (the figure that uses
+// it), or owns a vector (copy_of).
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace plot {
+
+class Series {
+ public:
+  Series() = default;
+  Series(std::span<const double> all) { add(all); }  // NOLINT: a span is a series
+  Series(const std::vector<double>& v) : Series(std::span<const double>(v)) {}  // NOLINT
+  // The two halves of a ring buffer, oldest first.
+  Series(std::span<const double> first, std::span<const double> second) {
+    add(first);
+    add(second);
+  }
+
+  // A series owning its values.
+  static Series copy_of(std::vector<double> values) {
+    Series s;
+    s.owned_ = std::make_shared<const std::vector<double>>(std::move(values));
+    s.add(*s.owned_);
+    return s;
+  }
+
+  // A view of any range whose elements are stored in contiguous runs (a
+  // std::deque, for instance): each run becomes one chunk.
+  template <class Range>
+  static Series of_runs(const Range& range) {
+    Series s;
+    const double* start = nullptr;
+    const double* prev = nullptr;
+    for (const double& v : range) {
+      if (prev == nullptr || &v != prev + 1) {
+        if (start != nullptr) s.add({start, static_cast<std::size_t>(prev + 1 - start)});
+        start = &v;
+      }
+      prev = &v;
+    }
+    if (start != nullptr) s.add({start, static_cast<std::size_t>(prev + 1 - start)});
+    return s;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // Element i (0 ≤ i < size()); walks the chunks, so prefer chunks() in loops.
+  double operator[](std::size_t i) const {
+    for (const auto& c : chunks_) {
+      if (i < c.size()) return c[i];
+      i -= c.size();
+    }
+    return 0.0;
+  }
+  double front() const { return (*this)[0]; }
+  double back() const { return chunks_.empty() ? 0.0 : chunks_.back().back(); }
+
+  const std::vector<std::span<const double>>& chunks() const { return chunks_; }
+
+  // Calls f(value) for every element in order.
+  template <class F>
+  void for_each(F&& f) const {
+    for (const auto& c : chunks_)
+      for (double v : c) f(v);
+  }
+
+ private:
+  void add(std::span<const double> c) {
+    if (c.empty()) return;
+    chunks_.push_back(c);
+    size_ += c.size();
+  }
+
+  std::vector<std::span<const double>> chunks_;
+  std::shared_ptr<const std::vector<double>> owned_;
+  std::size_t size_ = 0;
+};
+
+// Walks a Series element by element, chunk to chunk, without the search of
+// operator[]. Used to zip the x and y series of a line.
+class SeriesCursor {
+ public:
+  explicit SeriesCursor(const Series& s) : chunks_(&s.chunks()) { enter(0); }
+  double next() {
+    if (p_ == end_) enter(chunk_ + 1);
+    return *p_++;
+  }
+
+ private:
+  void enter(std::size_t k) {
+    chunk_ = k;
+    if (k < chunks_->size()) {
+      p_ = (*chunks_)[k].data();
+      end_ = p_ + (*chunks_)[k].size();
+    }
+  }
+  const std::vector<std::span<const double>>* chunks_;
+  std::size_t chunk_ = 0;
+  const double* p_ = nullptr;
+  const double* end_ = nullptr;
+};
+
+}  // namespace plot

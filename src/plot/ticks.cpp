@@ -1,0 +1,94 @@
+#include "ticks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace plot {
+
+std::pair<double, double> nonsingular(double lo, double hi) {
+  if (lo > hi) std::swap(lo, hi);
+  if (hi - lo <= 1e-12 * std::max(std::abs(lo), std::abs(hi))) {
+    const double d = lo == 0 ? 0.05 : 0.05 * std::abs(lo);
+    return {lo - d, hi + d};
+  }
+  return {lo, hi};
+}
+
+std::pair<double, double> auto_limits(double lo, double hi) {
+  auto [a, b] = nonsingular(lo, hi);
+  const double m = AUTO_MARGIN * (b - a);
+  return {a - m, b + m};
+}
+
+Ticks nice_ticks(double lo, double hi, int max_bins) {
+  Ticks t;
+  if (!(std::isfinite(lo) && std::isfinite(hi)) || !(hi > lo)) return t;
+  max_bins = std::max(1, max_bins);
+  const double raw = (hi - lo) / max_bins;
+  const double scale = std::pow(10.0, std::floor(std::log10(raw)));
+  double mult = 10;
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    if (m * scale >= raw * (1 - 1e-9)) {
+      mult = m;
+      break;
+    }
+  }
+  t.step = mult * scale;
+  // Whole multiples of the step, so that 0 is exactly 0.
+  const double tol = 1e-9 * t.step;
+  const double first = std::ceil((lo - tol) / t.step);
+  const double last = std::floor((hi + tol) / t.step);
+  double max_abs = 0;
+  for (double k = first; k <= last; k += 1) {
+    const double v = k * t.step;
+    t.values.push_back(v);
+    max_abs = std::max(max_abs, std::abs(v));
+  }
+  for (double v : t.values) t.labels.push_back(tick_label(v, t.step, max_abs));
+  return t;
+}
+
+namespace {
+
+// Decimal places for numbers `step` apart when shown in units of 10^unit.
+int places_for(double step, int unit) {
+  const int k = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  const double mant = step / std::pow(10.0, k);
+  int places = unit - k;
+  // A step such as 2.5 or 0.25 needs one more place than its power of ten.
+  if (std::abs(mant - std::round(mant)) > 1e-6) ++places;
+  return std::clamp(places, 0, 15);
+}
+
+std::string with_minus_sign(std::string s) {
+  if (!s.empty() && s[0] == '-') s.replace(0, 1, "\u2212");
+  return s;
+}
+
+bool all_zero_digits(const std::string& s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string tick_label(double value, double step, double max_abs) {
+  if (!std::isfinite(value)) return "";
+  char buf[64];
+  if (!(step > 0) || !std::isfinite(step)) step = std::abs(value) > 0 ? std::abs(value) : 1;
+  if (max_abs > 0) {
+    const int e = static_cast<int>(std::floor(std::log10(max_abs) + 1e-12));
+    if (e >= 5 || e <= -4) {
+      if (std::abs(value) < 1e-9 * step) return "0";
+      const int places = places_for(step, e);
+      std::snprintf(buf, sizeof buf, "%.*fe%d", places, value / std::pow(10.0, e), e);
+      return with_minus_sign(buf);
+    }
+  }
+  std::snprintf(buf, sizeof buf, "%.*f", places_for(step, 0), value);
+  std::string s(buf);
+  if (all_zero_digits(s) && s[0] == '-') s.erase(0, 1);  // no "−0.0"
+  return with_minus_sign(s);
+}
+
+}  // namespace plot

@@ -1,0 +1,38 @@
+// Axis limits and ticks: automatic limits with a margin, "nice" tick steps
+// (1, 2, 2.5, 5 × 10^k) and tidy labels.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plot {
+
+// Fraction of the data range added on each side by automatic limits.
+inline constexpr double AUTO_MARGIN = 0.05;
+
+// Widens an empty or reversed range so that it can be drawn: [v, v] becomes
+// [v − 5 %, v + 5 %] of |v| (or ±0.05 around 0).
+std::pair<double, double> nonsingular(double lo, double hi);
+
+// Automatic limits for data spanning [lo, hi]: the range widened by
+// AUTO_MARGIN of its width on each side.
+std::pair<double, double> auto_limits(double lo, double hi);
+
+struct Ticks {
+  std::vector<double> values;       // tick positions inside the limits, ascending
+  std::vector<std::string> labels;  // one per value
+  double step = 0;                  // distance between neighbours
+};
+
+// Ticks at multiples of the smallest nice step that splits [lo, hi] into at
+// most `max_bins` intervals.
+Ticks nice_ticks(double lo, double hi, int max_bins);
+
+// The label of `value` among ticks `step` apart, the largest of them
+// `max_abs` in magnitude. Plain decimals with as many places as the step
+// needs; from 10^5 up and below 10^-3, a mantissa with a shared exponent
+// ("−8.05e7"). Negative numbers use the minus sign U+2212.
+std::string tick_label(double value, double step, double max_abs);
+
+}  // namespace plot
