@@ -1,0 +1,122 @@
+// The two dipoles under their mutual Coulomb forces: the force law, the
+// Runge–Kutta stage function, the integrator, and the rule that sticks the
+// pair together and takes it apart.
+#include <algorithm>
+#include <cmath>
+
+#include "particle_system.hpp"
+
+namespace physics {
+
+// Force on q1 from q2, rv from q2 to q1, with the distance softened by r so
+// that two charges that meet feel a finite force:
+//   F = K·q1·q2·rv / (|rv| + r)³.
+Vec2 ParticleSystem::force(double q1, double q2, const Vec2& rv) const {
+  return (((K * q1) * q2) * rv) / std::pow(length(rv) + r, 3);
+}
+
+// Both balls: 2·(2/5·m·d_radius² + m·r²) = m·(4·d_radius²/5 + 2·r²).
+double ParticleSystem::moment_of_inertia() const {
+  return charge_mass * ((4 * (d_radius * d_radius)) / 5 + 2 * (r * r));
+}
+
+std::array<Dipole, 2> ParticleSystem::derivatives(const Dipole& d1, const Dipole& d2,
+                                                  double h) const {
+  const double q = charge;
+  const auto [a_plus, a_minus] = d1.get_positions();
+  const auto [b_plus, b_minus] = d2.get_positions();
+  // Forces on d1's ends; d2's ends feel the opposites.
+  const Vec2 f11 = force(q, q, a_plus - b_plus);
+  const Vec2 f12 = force(q, -q, a_plus - b_minus);
+  const Vec2 f21 = force(-q, q, a_minus - b_plus);
+  const Vec2 f22 = force(-q, -q, a_minus - b_minus);
+  const Vec2 total = ((f11 + f12) + f21) + f22;
+
+  // Torques about each dipole's own centre.
+  const double tau1 = cross(a_plus - d1.pos, f11 + f12) + cross(a_minus - d1.pos, f21 + f22);
+  const double tau2 = -cross(b_plus - d2.pos, f11 + f21) - cross(b_minus - d2.pos, f22 + f12);
+  const double inertia = moment_of_inertia();
+
+  const Vec2 dvel1 = (h * total) / (2 * charge_mass);
+  const Vec2 dvel2 = ((-h) * total) / (2 * charge_mass);
+  return {Dipole(h * d1.c_vel, r, h * d1.w, dvel1, h * (tau1 / inertia)),
+          Dipole(h * d2.c_vel, r, h * d2.w, dvel2, h * (tau2 / inertia))};
+}
+
+// Classical RK4 on the joint state of both dipoles; each stage is already
+// multiplied by h, and the present dipole is the left operand of every sum so
+// both keep their r and state.
+void ParticleSystem::runge_knuta_4(double h) {
+  const Dipole& d1 = dipoles[0];
+  const Dipole& d2 = dipoles[1];
+  const auto k1 = derivatives(d1, d2, h);
+  const auto k2 = derivatives(d1 + k1[0] / 2, d2 + k1[1] / 2, h);
+  const auto k3 = derivatives(d1 + k2[0] / 2, d2 + k2[1] / 2, h);
+  const auto k4 = derivatives(d1 + k3[0], d2 + k3[1], h);
+  const Dipole n1 = (((d1 + k1[0] / 6) + k2[0] / 3) + k3[0] / 3) + k4[0] / 6;
+  const Dipole n2 = (((d2 + k1[1] / 6) + k2[1] / 3) + k3[1] / 3) + k4[1] / 6;
+  dipoles[0] = n1;
+  dipoles[1] = n2;
+}
+
+// Ends 0, 1 are dipole 1's positive and negative ends, 2, 3 dipole 2's. The
+// pair sticks when its closest ends are of opposite sign and within r, and
+// comes apart when they drift beyond r or the closest pair is of like sign.
+// A tie between a like and an opposite pair counts for both rules.
+void ParticleSystem::apply_sticking_rule() {
+  const auto end = [&](int e) {
+    const Dipole& d = dipoles[e / 2];
+    const Vec2 arm(r * std::cos(d.actangle), r * std::sin(d.actangle));
+    return Vec2(e % 2 == 0 ? Vec2(d.pos + arm) : Vec2(d.pos - arm));
+  };
+  const double s02 = length(end(0) - end(2)), s03 = length(end(0) - end(3));
+  const double s12 = length(end(1) - end(2)), s13 = length(end(1) - end(3));
+  const auto smaller = [](double a, double b) { return b < a ? b : a; };
+  const double distance = smaller(smaller(smaller(s02, s03), s12), s13);
+  const bool like = s02 == distance || s13 == distance;
+  const bool opposite = s03 == distance || s12 == distance;
+
+  const auto set_state = [&](DipoleState s) { dipoles[0].state = dipoles[1].state = s; };
+  const auto share_velocities = [&] {
+    const Vec2 c_vel = (dipoles[0].c_vel + dipoles[1].c_vel) / 2;
+    const double w = (dipoles[0].w + dipoles[1].w) / 2;
+    dipoles[0].c_vel = dipoles[1].c_vel = c_vel;
+    dipoles[0].w = dipoles[1].w = w;
+  };
+  if (dipoles[0].state == DipoleState::NORMAL) {
+    if (distance <= r && opposite) {
+      set_state(DipoleState::STUCK);
+      share_velocities();
+    }
+  } else if (distance > r || like) {
+    set_state(DipoleState::NORMAL);
+  } else {
+    share_velocities();
+  }
+}
+
+// A stuck pair turns about its midpoint c by φ = w1·dt and drifts:
+//   pos ← c + Rot(φ)(pos − c) + c_vel·dt.
+void ParticleSystem::move_stuck_pair(double dt) {
+  const Vec2 c = (dipoles[0].pos + dipoles[1].pos) / 2;
+  dipoles[0].actangle += dipoles[0].w * dt;
+  dipoles[1].actangle += dipoles[1].w * dt;
+  const double phi = dipoles[0].w * dt;
+  const double cs = std::cos(phi), sn = std::sin(phi);
+  for (Dipole& d : dipoles) {
+    const Vec2 rel = d.pos - c;
+    d.pos = c + Vec2(rel.x() * cs - rel.y() * sn, rel.x() * sn + rel.y() * cs);
+  }
+  for (Dipole& d : dipoles) d.pos += d.c_vel * dt;
+}
+
+void ParticleSystem::update_dipole_pair(double dt, bool forced) {
+  if (!forced) apply_sticking_rule();
+  if (dipoles[0].state == DipoleState::NORMAL) {
+    runge_knuta_4(dt);
+  } else {
+    move_stuck_pair(dt);
+  }
+}
+
+}  // namespace physics

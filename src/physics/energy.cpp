@@ -1,0 +1,62 @@
+// The five energies of a system. None of them changes it. The order of every
+// sum is fixed (left to right, rows in order) because the rescaling and the
+// tests compare these values bit for bit.
+#include <cmath>
+
+#include "particle_system.hpp"
+
+namespace physics {
+
+double get_kinetic(const Dipole& dipole, double mass, double d_radius, double r,
+                   const std::optional<Vec2>& center) {
+  const double vx = dipole.c_vel.x(), vy = dipole.c_vel.y();
+  const double translation = mass * (vx * vx + vy * vy);
+  double arms = 2 * (r * r);  // r² + r² about the dipole's own centre
+  if (center) {
+    const auto [plus, minus] = dipole.get_positions();
+    const double r1 = length(*center - plus), r2 = length(*center - minus);
+    arms = r1 * r1 + r2 * r2;
+  }
+  const double bracket = (4 * (d_radius * d_radius)) / 5 + arms;
+  return translation + 0.5 * mass * bracket * (dipole.w * dipole.w);
+}
+
+std::optional<Vec2> ParticleSystem::kinetic_center() const {
+  if (dipoles[0].state == DipoleState::NORMAL) return std::nullopt;
+  return Vec2((dipoles[0].pos + dipoles[1].pos) / 2);
+}
+
+double ParticleSystem::get_full_kinetic() const {
+  const auto center = kinetic_center();
+  return get_kinetic(dipoles[0], charge_mass, d_radius, r, center) +
+         get_kinetic(dipoles[1], charge_mass, d_radius, r, center);
+}
+
+// Two point dipoles p1, p2 at separation R, with |R|⁵ softened to (|R| + r)⁵:
+//   U = K·((p1·p2)·|R|² − 3·(p1·R)·(p2·R)) / (|R| + r)⁵,
+// finite (0) when the centres meet.
+double ParticleSystem::get_full_potential() const {
+  const auto [a_plus, a_minus] = dipoles[0].get_positions();
+  const auto [b_plus, b_minus] = dipoles[1].get_positions();
+  const Vec2 p1 = charge * (a_plus - a_minus);
+  const Vec2 p2 = charge * (b_plus - b_minus);
+  const Vec2 rv = dipoles[0].pos - dipoles[1].pos;
+  const double dist = length(rv);
+  const double a = dot(p1, p2) * (dist * dist);
+  const double b = (3 * dot(p1, rv)) * dot(p2, rv);
+  return (K * (a - b)) / std::pow(dist + r, 5);
+}
+
+double ParticleSystem::get_full_particles_energy() const {
+  if (count == 0) return 0;
+  const double* g = entities.data();
+  double sum = 0;
+  for (int i = 0; i < count; ++i, g += 4) sum += g[VX] * g[VX] + g[VY] * g[VY];
+  return (m * sum) / 2;
+}
+
+double ParticleSystem::get_full_energy() const {
+  return get_full_kinetic() + get_full_potential() + get_full_particles_energy();
+}
+
+}  // namespace physics

@@ -1,0 +1,166 @@
+// Construction, the set-up that places the gas and the dipoles, and the mean
+// gas speed.
+//
+// Decisions taken here:
+// - Two picks at the same grid point give no direction; such a dipole gets
+//   actangle 0 (its positive end towards +x).
+// - set_average_speed runs the set-up again at most once per call; if the gas
+//   is still (nearly) stopped after it (avg_vel itself below MIN_SPEED) it is
+//   scaled from what it has, or left at rest when that is exactly 0.
+// - The set-up grid is never stored: a pick's column and row come from its
+//   index, so even a very fine grid costs no memory.
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "particle_system.hpp"
+
+namespace physics {
+
+namespace {
+
+// Sample k of n evenly spaced values from `start` to `stop`, both included:
+// k·step + start with step = (stop − start)/(n − 1), the last one exactly
+// `stop`, and `start` alone when n is 1.
+double even_sample(double start, double stop, std::uint64_t n, std::uint64_t k) {
+  if (n == 1) return start;
+  if (k == n - 1) return stop;
+  const double step = (stop - start) / static_cast<double>(n - 1);
+  return static_cast<double>(k) * step + start;
+}
+
+// A real drawn uniformly from [−1, 1). Redrawn in the rare case that rounding
+// in the library's canonical draw reaches 1.
+double draw_direction_component(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  double v = dist(rng);
+  while (v >= 1.0) v = dist(rng);
+  return v;
+}
+
+std::uint64_t random_seed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_,
+                               double avg_vel_, double d_radius_, double r_, double charge_,
+                               double charge_mass_, double m_, double scale_)
+    : ParticleSystem(count_, radius_, max_width_, max_height_, avg_vel_, d_radius_, r_, charge_,
+                     charge_mass_, m_, scale_, random_seed()) {}
+
+ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_,
+                               double avg_vel_, double d_radius_, double r_, double charge_,
+                               double charge_mass_, double m_, double scale_, std::uint64_t seed)
+    : count(count_), radius(radius_), max_width(max_width_), max_height(max_height_),
+      avg_vel(avg_vel_), d_radius(d_radius_), r(r_), charge(charge_), charge_mass(charge_mass_),
+      m(m_), scale(scale_) {
+  init(seed);
+}
+
+void ParticleSystem::init(std::uint64_t seed) {
+  if (count < 0) throw std::invalid_argument("particle count must not be negative");
+  if (!(radius > 0)) throw std::invalid_argument("particle radius must be above 0");
+  const double spacing = SETUP_SPACING * radius;
+  if (!(max_width >= spacing) || !(max_height >= spacing)) {
+    throw std::invalid_argument("box must be at least 2.5 particle radii wide and high");
+  }
+  if (!(std::floor(max_width / spacing) * std::floor(max_height / spacing) <= MAX_SETUP_POINTS)) {
+    throw std::invalid_argument("box too large for the start grid");
+  }
+  rng_.seed(seed);
+  set_up();
+}
+
+void ParticleSystem::set_up() {
+  // 1, 2: nx columns from radius to max_width − radius, ny rows likewise;
+  // grid index = column·ny + row. Checked at construction: 1 ≤ nx·ny ≤ 2^53.
+  const double spacing = SETUP_SPACING * radius;
+  const auto nx = static_cast<std::uint64_t>(std::floor(max_width / spacing));
+  const auto ny = static_cast<std::uint64_t>(std::floor(max_height / spacing));
+  const auto point = [&](std::uint64_t index) {
+    return Vec2(even_sample(radius, max_width - radius, nx, index / ny),
+                even_sample(radius, max_height - radius, ny, index % ny));
+  };
+
+  // 3: count + 4 picks with replacement: the gas, then dipole 2, then dipole 1.
+  std::uniform_int_distribution<std::uint64_t> pick(0, nx * ny - 1);
+  std::vector<std::uint64_t> picks(static_cast<std::size_t>(count) + 4);
+  for (auto& p : picks) p = pick(rng_);
+
+  // 4: every particle at speed avg_vel in a random direction; all vx are
+  // drawn before all vy.
+  entities.resize(count, 4);
+  for (int i = 0; i < count; ++i) entities(i, VX) = draw_direction_component(rng_);
+  for (int i = 0; i < count; ++i) entities(i, VY) = draw_direction_component(rng_);
+  for (int i = 0; i < count; ++i) {
+    const Vec2 at = point(picks[i]);
+    double vx = entities(i, VX), vy = entities(i, VY);
+    if (vx == 0 && vy == 0) vx = 1, vy = -1;
+    const double len = std::sqrt(vx * vx + vy * vy);
+    entities.row(i) << at.x(), at.y(), vx / len * avg_vel, vy / len * avg_vel;
+  }
+
+  // 5: dipole 1 from picks count + 2, count + 3; dipole 2 from the two before.
+  for (int i = 0; i < 2; ++i) {
+    dipoles[i] = place_dipole(i, point(picks[count + 2 - 2 * i]), point(picks[count + 3 - 2 * i]));
+  }
+
+  // 6, 7: baselines (the dipoles start at rest) and empty collision sums.
+  full = get_full_potential();
+  full_p = count * m * (avg_vel * avg_vel) / 2;
+  prev_charge = charge;
+  prev_charge_mass = charge_mass;
+  prev_m = m;
+  reset_collision_sums();
+}
+
+// Dipole 1 (i = 0) goes to the left half of the box, dipole 2 to the right
+// half. Only the direction comes from the picks: asin gives [−π/2, π/2] and π
+// is added for d.x < 0, so such a d gets the direction of (d.x, −d.y).
+Dipole ParticleSystem::place_dipole(int i, Vec2 a, Vec2 b) const {
+  a.x() /= 2;
+  b.x() /= 2;
+  if (i == 1) {
+    a.x() += max_width / 2;
+    b.x() += max_width / 2;
+  }
+  const Vec2 centre = (a + b) / 2;
+  const Vec2 d = (a - b) / 2;
+  const double len = length(d);
+  double angle = 0;  // the same point twice gives no direction: take +x
+  if (len != 0) angle = std::asin(d.y() / len) + (d.x() < 0 ? std::numbers::pi : 0.0);
+  return Dipole(centre, r, angle);
+}
+
+double ParticleSystem::get_average_speed() const {
+  if (count == 0) return 0;
+  double sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const double vx = entities(i, VX), vy = entities(i, VY);
+    sum += std::sqrt(vx * vx + vy * vy);
+  }
+  return sum / count;
+}
+
+void ParticleSystem::set_average_speed(double value) {
+  if (count == 0) return;
+  if (value < MIN_SPEED) {
+    entities.col(VX).setZero();
+    entities.col(VY).setZero();
+    return;
+  }
+  double s = get_average_speed();
+  if (s < MIN_SPEED) {
+    set_up();  // a stopped gas has no directions to scale: start afresh
+    s = get_average_speed();
+    if (s == 0) return;  // avg_vel is 0: nothing to scale from
+  }
+  entities.col(VX) *= value / s;
+  entities.col(VY) *= value / s;
+}
+
+}  // namespace physics

@@ -1,0 +1,134 @@
+// The contact grid against the quadratic scan: same bits, every time.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "particle_system.hpp"
+#include "reference_scan.hpp"
+
+using namespace physics;
+
+namespace {
+
+// Bitwise: -0.0 and 0.0 differ, as do two NaNs with different payloads.
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+::testing::AssertionResult same_state(const ParticleSystem& a, const ParticleSystem& b) {
+  for (int i = 0; i < a.count; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      if (!same_bits(a.entities(i, c), b.entities(i, c))) {
+        return ::testing::AssertionFailure() << "row " << i << " column " << c << ": "
+                                             << a.entities(i, c) << " vs " << b.entities(i, c);
+      }
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    const Dipole &p = a.dipoles[k], &q = b.dipoles[k];
+    const double left[] = {p.pos.x(), p.pos.y(), p.actangle, p.c_vel.x(), p.c_vel.y(), p.w,
+                           a.dv[k].x(), a.dv[k].y(), a.dw[k]};
+    const double right[] = {q.pos.x(), q.pos.y(), q.actangle, q.c_vel.x(), q.c_vel.y(), q.w,
+                            b.dv[k].x(), b.dv[k].y(), b.dw[k]};
+    for (int f = 0; f < 9; ++f) {
+      if (!same_bits(left[f], right[f])) {
+        return ::testing::AssertionFailure() << "dipole " << k << " field " << f;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A dense, uncharged gas: no rescaling surprises, many contacts.
+ParticleSystem dense(int count, double width, double height, double speed, std::uint64_t seed) {
+  ParticleSystem s(count, 1, width, height, speed, 5, 15, 0, 1, 1, 1, seed);
+  return s;
+}
+
+// Random positions over the whole box (not on the set-up grid), so that
+// particles overlap, and the dipoles in the middle of the gas.
+void scatter(ParticleSystem& s, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> ux(0, s.max_width), uy(0, s.max_height), uv(-50, 50);
+  for (int i = 0; i < s.count; ++i) s.entities.row(i) << ux(rng), uy(rng), uv(rng), uv(rng);
+  s.dipoles[0] = Dipole({s.max_width / 3, s.max_height / 2}, 15, 0.3, {1, -2}, 4);
+  s.dipoles[1] = Dipole({2 * s.max_width / 3, s.max_height / 2}, 15, 2.0, {-3, 1}, -2);
+}
+
+// Both collision passes, grid and quadratic, on copies of one system.
+void expect_same_passes(const ParticleSystem& start, const char* what) {
+  ParticleSystem grid = start, quad = start;
+  grid.collide_charges_with_gas();
+  reference::charges_with_gas(quad);
+  ASSERT_TRUE(same_state(grid, quad)) << what << ": charge–gas pass";
+  grid.collide_gas();
+  reference::gas_with_gas(quad);
+  ASSERT_TRUE(same_state(grid, quad)) << what << ": gas–gas pass";
+}
+
+}  // namespace
+
+TEST(ContactGrid, RandomDenseGasMatchesTheQuadraticScan) {
+  struct Case { int count; double width, height; };
+  const Case cases[] = {
+      {3000, 120, 100},  // ~0.8 particles per 2x2 square: many multi-contacts
+      {2000, 60, 60},    // heavily overlapping
+      {500, 1500, 500},  // sparse: wide cells
+      {40, 30, 7},       // fewer particles than cells would like
+  };
+  for (const auto& c : cases) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      auto s = dense(c.count, c.width, c.height, 50, seed);
+      scatter(s, seed);
+      expect_same_passes(s, "random");
+    }
+  }
+}
+
+TEST(ContactGrid, LatticesOnCellBordersAndAtTheContactDistance) {
+  // Lattice spacings: exactly the contact distance 2·radius (no contacts
+  // along the axes, but diagonals at 2√2 are beyond too), the cell width of
+  // a dense grid (every particle on a cell border), and half of it (pairs in
+  // contact across every border). Some particles are doubled onto the same
+  // point, and the dipoles' ends sit on lattice points.
+  const double cell = 2 * (1 + CELL_MARGIN);
+  for (const double spacing : {2.0, cell, cell / 2, 1.0, 6.0}) {
+    auto s = dense(2500, 100, 100, 50, 4);
+    scatter(s, 4);
+    const int side = static_cast<int>(100 / spacing);
+    for (int i = 0; i < s.count; ++i) {
+      const int k = (i % 7 == 3 ? i - 1 : i) % (side * side);  // every 7th doubles its neighbour
+      s.entities(i, X) = (k % side) * spacing;
+      s.entities(i, Y) = (k / side) * spacing;
+    }
+    s.dipoles[0] = Dipole({10 * spacing + 15, 10 * spacing}, 15, 0);
+    s.dipoles[1] = Dipole({20 * spacing, 20 * spacing + 15}, 15, -std::numbers::pi / 2);
+    expect_same_passes(s, "lattice");
+  }
+}
+
+TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
+  // Charged, with gas, over many steps: walls, sticking and rescaling all
+  // see the same velocities.
+  ParticleSystem grid(1500, 1, 200, 150, 3000, 5, 15, 1, 1, 1, 1, 99);
+  ParticleSystem quad = grid;
+  for (int step = 0; step < 60; ++step) {
+    const StepResult a = grid.proceed(0.0001);
+    const StepResult b = reference::proceed_quadratic(quad, 0.0001);
+    for (int e = 0; e < 4; ++e) ASSERT_TRUE(same_bits(a[e], b[e])) << "step " << step;
+    ASSERT_TRUE(same_state(grid, quad)) << "step " << step;
+  }
+}
+
+TEST(ContactGrid, NonFinitePositionsAreNeverContacts) {
+  auto s = dense(200, 50, 50, 50, 6);
+  scatter(s, 6);
+  s.entities(3, X) = NAN;
+  s.entities(4, Y) = NAN;
+  s.entities(5, VX) = INFINITY;
+  s.dipoles[1].pos.x() = NAN;
+  expect_same_passes(s, "NaN");
+}
