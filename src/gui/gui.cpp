@@ -5,14 +5,13 @@
 //   [SECTION] TextBox
 #include "gui.hpp"
 
-#include <SDL2/SDL2_gfxPrimitives.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
 
+#include "draw_helpers.hpp"
 #include "fonts.hpp"
 
 namespace gui {
@@ -172,15 +171,7 @@ void Slider::draw() const {
   fill(surface_, rect_, track_color);
   fill(surface_, {rect_.x, rect_.y, hx - rect_.x, rect_.h}, fill_color);
 
-  // An anti-aliased rim under a solid disc: the disc keeps the centre crisp,
-  // the rim smooths the edge against the track and the background.
-  SDL_Renderer* renderer = gfx::renderer_for(surface_);
-  const auto sx = static_cast<Sint16>(hx);
-  const auto sy = static_cast<Sint16>(cy);
-  const auto sr = static_cast<Sint16>(r);
-  if (aacircleRGBA(renderer, sx, sy, sr, hc.r, hc.g, hc.b, 255) != 0) gfx::throw_sdl_error("aacircleRGBA");
-  if (filledCircleRGBA(renderer, sx, sy, sr, hc.r, hc.g, hc.b, 255) != 0)
-    gfx::throw_sdl_error("filledCircleRGBA");
+  draw::draw_filled_circle(surface_, {hx, cy}, r, {hc.r, hc.g, hc.b});
 }
 
 // [SECTION] TextBox -----------------------------------------------------------

@@ -1,12 +1,13 @@
 #include "gui.hpp"
 
+#include "sdl_test_events.hpp"
+
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -17,56 +18,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-// ---- hand-made events ------------------------------------------------------
-
-SDL_Event press(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = button;
-  e.button.state = SDL_PRESSED;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-
-SDL_Event release(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-  SDL_Event e = press(x, y, button);
-  e.type = SDL_MOUSEBUTTONUP;
-  e.button.state = SDL_RELEASED;
-  return e;
-}
-
-// A motion with the left button held unless `buttons` says otherwise.
-SDL_Event motion(int x, int y, Uint32 buttons = SDL_BUTTON_LMASK) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  e.motion.state = buttons;
-  return e;
-}
-
-SDL_Event window_event(Uint8 what) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = what;
-  return e;
-}
-
-SDL_Event key(SDL_Keycode sym) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = sym;
-  return e;
-}
-
-SDL_Event typed(const char* utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
-  return e;
-}
+using sdl_test::key;
+using sdl_test::motion;
+using sdl_test::press;
+using sdl_test::release;
+using sdl_test::typed;
+using sdl_test::window_event;
 
 // ---- surfaces ----------------------------------------------------------------
 
@@ -82,12 +39,8 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 Rgb rgb(SDL_Color c) { return {c.r, c.g, c.b}; }
 
 Rgb pixel(SDL_Surface* s, int x, int y) {
-  const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-  Uint32 v = 0;
-  std::memcpy(&v, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
-  Rgb c{};
-  SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
-  return c;
+  const SDL_Color c = sdl_test::read_pixel(s, x, y);
+  return {c.r, c.g, c.b};
 }
 
 gfx::SurfacePtr white_surface(int w, int h) {
