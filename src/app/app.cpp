@@ -1,0 +1,157 @@
+#include "app.hpp"
+
+#include "draw_helpers.hpp"
+#include "fonts.hpp"
+#include "surface.hpp"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <iostream>
+#endif
+
+namespace app {
+namespace {
+
+// Design frame: every layout value is given for 1920 x 1080.
+constexpr double DESIGN_WIDTH = 1920.0;
+constexpr double DESIGN_HEIGHT = 1080.0;
+
+#ifdef _WIN32
+// SetProcessDPIAware from user32, looked up at run time so that a system
+// without it gets the console line and start-up goes on.
+void mark_dpi_aware() {
+  HMODULE user32 = LoadLibraryA("user32.dll");
+  FARPROC call = user32 != nullptr ? GetProcAddress(user32, "SetProcessDPIAware") : nullptr;
+  if (call == nullptr) {
+    std::cout << "Ошибка установки DPI: " << "SetProcessDPIAware unavailable (error "
+              << GetLastError() << ")" << std::endl;
+    return;
+  }
+  reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(call))();  // result not examined
+}
+#endif
+
+int primary_display_width() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0) gfx::throw_sdl_error("SDL_GetCurrentDisplayMode");
+  return mode.w;
+}
+
+}  // namespace
+
+void init_graphics_layer() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) gfx::throw_sdl_error("SDL_Init");
+  fonts::ensure_ttf();
+  // Loaders come up on first use anyway; a failure here shows at IMG_Load.
+  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+}
+
+void exit_process(int status) {
+  fonts::close_all();
+  std::exit(status);
+}
+
+App::App() : exit_action_(exit_process) { start(std::nullopt); }
+
+App::App(int display_width, ExitAction exit_action) : exit_action_(std::move(exit_action)) {
+  start(display_width);
+}
+
+void App::start(std::optional<int> display_width) {
+#ifdef _WIN32
+  mark_dpi_aware();
+#endif
+  init_graphics_layer();
+  scale = (display_width ? *display_width : primary_display_width()) / DESIGN_WIDTH;
+  const geo::Size size = window_size_for(scale);
+  window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
+                            SDL_WINDOW_SHOWN);
+  if (window == nullptr) gfx::throw_sdl_error("SDL_CreateWindow");
+  screen = SDL_GetWindowSurface(window);
+  if (screen == nullptr) {
+    SDL_DestroyWindow(window);
+    gfx::throw_sdl_error("SDL_GetWindowSurface");
+  }
+  russian = true;
+}
+
+App::~App() {
+  active_screen = {};
+  menu_screen = {};
+  authors_screen = {};
+  demo_screen = {};
+  theory_screen = {};
+  gfx::forget(screen);
+  SDL_DestroyWindow(window);
+}
+
+geo::Size App::window_size_for(double s) {
+  return {geo::to_pixels(DESIGN_WIDTH * s), geo::to_pixels(DESIGN_HEIGHT * s)};
+}
+
+void App::build_screens() {
+  if (!make_menu_screen || !make_authors_screen || !make_demo_screen || !make_theory_screen) {
+    throw std::logic_error("App::build_screens: a screen factory is not set");
+  }
+  menu_screen = make_menu_screen(*this);
+  authors_screen = make_authors_screen(*this);
+  demo_screen = make_demo_screen(*this);
+  theory_screen = make_theory_screen(*this);
+  active_screen = menu_screen;
+}
+
+void App::run() {
+  while (!exit_requested) run_frame();
+}
+
+void App::run_frame() {
+  // Local handles keep each screen alive through its own call even when an
+  // action replaces it in every App field (e.g. Back on an authors screen
+  // that a RUS/ENG press had already replaced).
+  const ScreenRef handling = active_screen;
+  handling._check_events();
+  if (exit_requested) return;
+  const ScreenRef drawing = active_screen;
+  drawing._update_screen();
+  if (SDL_UpdateWindowSurface(window) != 0) gfx::throw_sdl_error("SDL_UpdateWindowSurface");
+}
+
+void App::end_process(int status) {
+  exit_requested = true;
+  exit_action_(status);
+}
+
+std::vector<SDL_Event> take_event_batch() {
+  std::vector<SDL_Event> batch;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) batch.push_back(e);
+  return batch;
+}
+
+bool is_close_request(const SDL_Event& e) {
+  return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+bool handle_screen_events(App& app, const std::vector<SDL_Event>& batch,
+                          const std::function<void(geo::Position)>& on_press) {
+  for (const SDL_Event& e : batch) {
+    if (is_close_request(e)) {
+      app.end_process(0);
+      return false;
+    }
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+      on_press(draw::mouse_get_pos());
+      if (app.exit_requested) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

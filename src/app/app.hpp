@@ -1,0 +1,187 @@
+// The application object, the screen contract and the main loop.
+//
+// Index
+//   [SECTION] ScreenRef         shared, type-erased handle to any screen
+//   [SECTION] App               window, scale, language flag, the screens
+//   [SECTION] Events            the batch every screen's _check_events walks
+//   [SECTION] Start-up helpers  the one-time graphics set-up
+//
+// Screens share no base class. A screen is any object offering
+//   void _check_events();                 handle the pending input batch
+//   void _update_screen();                repaint the whole window
+//   void _check_buttons(geo::Position);   act on the buttons under a point
+// and ScreenRef holds one through a std::shared_ptr, so a screen replaced in
+// its App field stays alive while App::active_screen (or a running frame)
+// still refers to it.
+#pragma once
+
+#include "geometry.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+// ---------------------------------------------------------------------------
+// [SECTION] ScreenRef
+// ---------------------------------------------------------------------------
+
+template <class S>
+concept Screen = requires(S s, geo::Position p) {
+  s._check_events();
+  s._update_screen();
+  s._check_buttons(p);
+};
+
+class ScreenRef {
+ public:
+  ScreenRef() = default;
+  template <Screen S>
+  ScreenRef(std::shared_ptr<S> screen)  // NOLINT: implicit on purpose
+      : object_(screen), model_(std::make_shared<Model<S>>(std::move(screen))) {}
+
+  void _check_events() const { model_->check_events(); }
+  void _update_screen() const { model_->update_screen(); }
+  void _check_buttons(geo::Position p) const { model_->check_buttons(p); }
+
+  explicit operator bool() const { return object_ != nullptr; }
+  // Two handles are equal when they refer to the same screen object.
+  friend bool operator==(const ScreenRef& a, const ScreenRef& b) { return a.object_ == b.object_; }
+
+  // The screen itself when it is an S, else nullptr.
+  template <class S>
+  S* get_if() const {
+    return model_ && model_->type() == typeid(S) ? static_cast<S*>(object_.get()) : nullptr;
+  }
+  // How many handles (and other owners) keep the screen alive.
+  long use_count() const { return object_.use_count(); }
+
+ private:
+  struct Concept {
+    virtual ~Concept() = default;
+    virtual void check_events() = 0;
+    virtual void update_screen() = 0;
+    virtual void check_buttons(geo::Position) = 0;
+    virtual const std::type_info& type() const = 0;
+  };
+  template <class S>
+  struct Model final : Concept {
+    explicit Model(std::shared_ptr<S> s) : screen(std::move(s)) {}
+    void check_events() override { screen->_check_events(); }
+    void update_screen() override { screen->_update_screen(); }
+    void check_buttons(geo::Position p) override { screen->_check_buttons(p); }
+    const std::type_info& type() const override { return typeid(S); }
+    std::shared_ptr<S> screen;
+  };
+
+  std::shared_ptr<void> object_;
+  std::shared_ptr<Concept> model_;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] App
+// ---------------------------------------------------------------------------
+
+class App {
+ public:
+  // What ends the process. The program's own ends it with the status given;
+  // a test passes one that records the call and returns.
+  using ExitAction = std::function<void(int status)>;
+  // Builds a screen for this App; set by the start-up wiring (main.cpp).
+  using ScreenFactory = std::function<ScreenRef(App&)>;
+
+  // Marks the process DPI-aware (Windows only), initialises the graphics
+  // layer, takes `scale` from the primary display's current mode, opens the
+  // window and sets russian = true. Throws gfx::SdlError on a failure.
+  App();
+  // The same with a given display width and exit action (tests).
+  App(int display_width, ExitAction exit_action);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  double scale = 1.0;             // display width / 1920, never changed
+  SDL_Window* window = nullptr;   // the one window, 1920 scale x 1080 scale
+  SDL_Surface* screen = nullptr;  // its drawing surface
+  bool russian = true;            // texts in Russian (true) or English
+
+  ScreenRef menu_screen;     // built once
+  ScreenRef authors_screen;  // rebuilt by the menu's RUS/ENG
+  ScreenRef demo_screen;     // rebuilt by RUS/ENG on menu, theory, authors
+  ScreenRef theory_screen;   // built once
+  ScreenRef active_screen;   // the screen that handles events and draws
+
+  ScreenFactory make_menu_screen;
+  ScreenFactory make_authors_screen;
+  ScreenFactory make_demo_screen;
+  ScreenFactory make_theory_screen;
+
+  // Builds the four screens through the factories, in the order menu,
+  // authors, demonstration, theory, and makes the menu active.
+  void build_screens();
+
+  // The main loop: run_frame() until the process ends (with the program's
+  // exit action it never returns; a test's action may return).
+  void run();
+  // One pass: _check_events() of the active screen, then _update_screen()
+  // of the screen active after that, then present the window. After an exit
+  // request nothing more is drawn.
+  void run_frame();
+
+  // Ends the process with `status` through the exit action. When the action
+  // returns (tests), exit_requested stays true and callers stop at once.
+  void end_process(int status = 0);
+  bool exit_requested = false;
+
+  // Window size in pixels for a display width: (1920 s, 1080 s), s = w/1920,
+  // fractions dropped.
+  static geo::Size window_size_for(double scale);
+
+ private:
+  // Start-up steps 2 to 6; no width: read the primary display's.
+  void start(std::optional<int> display_width);
+  ExitAction exit_action_;
+};
+
+// The exit action of the program: closes the fonts and SDL, then
+// std::exit(status).
+[[noreturn]] void exit_process(int status);
+
+// A factory building an S from the App, for the App's make_*_screen fields.
+template <Screen S>
+ScreenRef build(App& app) {
+  return ScreenRef(std::make_shared<S>(app));
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Events
+// ---------------------------------------------------------------------------
+
+// Takes every event waiting in SDL's queue, in order (the queue is emptied).
+std::vector<SDL_Event> take_event_batch();
+
+// True for a request to close the window.
+bool is_close_request(const SDL_Event& e);
+
+// The common part of every screen's _check_events over one batch: a close
+// request calls app.end_process(0) and stops; any mouse-button press calls
+// on_press with the pointer's current position (draw::mouse_get_pos, not the
+// event's). Returns false when the batch was cut short by an exit.
+bool handle_screen_events(App& app, const std::vector<SDL_Event>& batch,
+                          const std::function<void(geo::Position)>& on_press);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Start-up helpers
+// ---------------------------------------------------------------------------
+
+// The graphics layer's one-time set-up: SDL (video, events, timer), SDL_ttf
+// and SDL_image's JPEG and PNG loaders. Safe to call more than once.
+void init_graphics_layer();
+
+}  // namespace app

@@ -1,0 +1,38 @@
+// Start-up wiring of the program: one-time set-up, the App, its screens,
+// the loop. Failures that end start-up (a missing image included) are
+// reported as one line on stderr with exit status 1.
+#include "app.hpp"
+#include "authors_screen.hpp"
+#include "menu_screen.hpp"
+#include "placeholder_demo_screen.hpp"
+#include "theory_screen.hpp"
+
+#include <exception>
+#include <iostream>
+
+int main() {
+  try {
+    // 1. One-time set-up before the App exists.
+    //    1a. The graphics layer (all that the widgets need as well).
+    app::init_graphics_layer();
+    //    1b. Chart defaults and chart backend selection go here.
+
+    // 2-6. DPI awareness (Windows), graphics layer, scale, window, russian.
+    app::App app;
+
+    // 7-8. The screens, built in the order menu, authors, demonstration,
+    //      theory; the menu becomes active.
+    app.make_menu_screen = app::build<ui::MenuScreen>;
+    app.make_authors_screen = app::build<ui::AuthorsScreen>;
+    app.make_demo_screen = app::build<ui::PlaceholderDemoScreen>;
+    app.make_theory_screen = app::build<ui::TheoryScreen>;
+    app.build_screens();
+
+    // 9. The loop; it ends only through the exit action.
+    app.run();
+  } catch (const std::exception& e) {
+    std::cerr << "dipole-demo: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,31 @@
+#include "button.hpp"
+
+#include "draw_helpers.hpp"
+#include "fonts.hpp"
+
+namespace ui {
+
+Button::Button(app::App& app, std::string text, geo::Vec2 position, geo::Vec2 button_size, double font_size,
+               std::string_view family)
+    : screen(app.screen),
+      rect{geo::to_pixels(position.x * app.scale), geo::to_pixels(position.y * app.scale),
+           geo::to_pixels(button_size.x * app.scale), geo::to_pixels(button_size.y * app.scale)},
+      font(fonts::system_font(family, geo::to_pixels(font_size * app.scale), /*bold=*/true)) {
+  _prep_msg(text);
+  msg = std::move(text);
+}
+
+void Button::_prep_msg(const std::string& text) {
+  msg_image = fonts::render_shaded(font, text, draw::to_sdl(text_color), draw::to_sdl(button_color));
+  msg_image_rect = centre_in(rect, {msg_image->w, msg_image->h});
+}
+
+void Button::draw_button() const {
+  SDL_Rect r = draw::to_sdl(rect);
+  const SDL_Color c = draw::to_sdl(button_color);
+  if (SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, c.r, c.g, c.b)) != 0) gfx::throw_sdl_error("SDL_FillRect");
+  SDL_Rect at = draw::to_sdl(msg_image_rect);
+  if (SDL_BlitSurface(msg_image.get(), nullptr, screen, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
+}
+
+}  // namespace ui
