@@ -1,0 +1,16 @@
+// The five theory pages, 908 x 596 each, Russian and English side by side.
+#pragma once
+
+#include "canvas.hpp"
+
+#include <vector>
+
+namespace assets {
+
+inline constexpr int PAGE_W = 908;
+inline constexpr int PAGE_H = 596;
+
+// Pages 1..5 in order: model, forces, collisions, equipartition, integration.
+std::vector<Canvas> theory_pages();
+
+}  // namespace assets
