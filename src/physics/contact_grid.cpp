@@ -44,15 +44,57 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
   }
   for (int c = 0; c < cells; ++c) start_[c + 1] += start_[c];
   next_.assign(start_.begin(), start_.end() - 1);
-  rows_.resize(rows);
-  for (int i = 0; i < rows; ++i) rows_[next_[cell_of_[i]]++] = i;
+  order_.resize(rows);
+  xs_.resize(rows);
+  ys_.resize(rows);
+  for (int i = 0; i < rows; ++i) {
+    const int k = next_[cell_of_[i]]++;
+    const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
+    order_[k] = i;
+    xs_[k] = row[0];
+    ys_[k] = row[1];
+  }
+}
+
+// Each unordered pair of rows in the same or neighbouring cells is met once:
+// from the row stored first, the rest of its own cell and the cell to its
+// right form one run of the sorted arrays (A), and the three cells above it
+// another (B). A neighbour below or to the left finds this row in its own
+// runs instead.
+void ContactGrid::pairs_within(double limit_sq, std::vector<std::uint64_t>& pairs) const {
+  pairs.clear();
+  const auto test_run = [&](int k, int from, int to) {
+    const double x = xs_[k], y = ys_[k];
+    for (int b = from; b < to; ++b) {
+      const double dx = xs_[b] - x, dy = ys_[b] - y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 < limit_sq && d2 != 0) {
+        const auto i = static_cast<std::uint64_t>(std::min(order_[k], order_[b]));
+        const auto j = static_cast<std::uint64_t>(std::max(order_[k], order_[b]));
+        pairs.push_back(i << 32 | j);
+      }
+    }
+  };
+  const int rows = static_cast<int>(order_.size());
+  for (int k = 0; k < rows; ++k) {
+    const int c = cell_of_[order_[k]];
+    const int cx = c % ncx_;
+    const int end_a = start_[cx + 1 < ncx_ ? c + 2 : c + 1];
+    test_run(k, k + 1, end_a);
+    if (c + ncx_ < ncx_ * ncy_) {
+      const int above = c + ncx_;
+      test_run(k, start_[cx > 0 ? above - 1 : above], start_[cx + 1 < ncx_ ? above + 2 : above + 1]);
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
 }
 
 // floor(v / cell) clamped to [0, n − 1], decided in reals before the cast so
-// that NaN and infinities never reach it.
+// that NaN and infinities never reach it. Past the clamps f lies in [1, n − 1),
+// where the cast's truncation is the floor (and much cheaper than floor()).
 int ContactGrid::cell_index(double v, int n) const {
-  const double f = std::floor(v * inv_cell_);
-  if (!(f > 0)) return 0;
+  const double f = v * inv_cell_;
+  if (!(f >= 1)) return 0;
   if (f >= n - 1) return n - 1;
   return static_cast<int>(f);
 }

@@ -5,10 +5,12 @@
 // the reach slack below make sure it does not (see contact_grid.cpp).
 //
 // Rows are bucketed by a counting sort, so each cell lists its rows in
-// ascending row order. Buffers are kept between builds: after the first step
+// ascending row order, and their positions are copied in that order so that
+// the pair search reads them contiguously. Buffers are kept between builds: after the first step
 // a build allocates nothing.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace physics {
@@ -22,24 +24,12 @@ class ContactGrid {
   void build(const double* table, int rows, int stride, double width, double height,
              double min_cell);
 
-  // Calls f(j) for every row j > i in row i's cell and its eight neighbours:
-  // all rows closer to row i than `min_cell` of the last build, and a few more.
-  template <class F>
-  void for_each_near_later_row(int i, F&& f) const {
-    const int c = cell_of_[i];
-    const int cx = c % ncx_;
-    const int cy = c / ncx_;
-    const int x0 = cx > 0 ? cx - 1 : 0, x1 = cx + 1 < ncx_ ? cx + 1 : cx;
-    const int y0 = cy > 0 ? cy - 1 : 0, y1 = cy + 1 < ncy_ ? cy + 1 : cy;
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        const int cell = y * ncx_ + x;
-        for (int k = start_[cell], end = start_[cell + 1]; k < end; ++k) {
-          if (rows_[k] > i) f(rows_[k]);
-        }
-      }
-    }
-  }
+  // Every pair of rows i < j at squared distance d² = (xj − xi)² + (yj − yi)²
+  // with d² < limit_sq and d² ≠ 0, as (i << 32 | j), sorted by i, then j.
+  // limit_sq must not exceed min_cell² of the last build. d² is the same
+  // whichever row comes first ((−a)² = a² and x − y = −(y − x) exactly), so
+  // the grid may meet a pair from either side.
+  void pairs_within(double limit_sq, std::vector<std::uint64_t>& pairs) const;
 
   // Calls f(j) for every row j whose cell meets the square of half-side
   // `reach` around (qx, qy): every row within `reach` of it, and a few more.
@@ -51,7 +41,7 @@ class ContactGrid {
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
         const int cell = y * ncx_ + x;
-        for (int k = start_[cell], end = start_[cell + 1]; k < end; ++k) f(rows_[k]);
+        for (int k = start_[cell], end = start_[cell + 1]; k < end; ++k) f(order_[k]);
       }
     }
   }
@@ -67,7 +57,8 @@ class ContactGrid {
   int ncx_ = 1, ncy_ = 1;
   std::vector<int> cell_of_;  // cell of each row
   std::vector<int> start_;    // rows of cell c are rows_[start_[c] .. start_[c+1])
-  std::vector<int> rows_;     // row numbers, by cell, ascending within a cell
+  std::vector<int> order_;    // row numbers, by cell, ascending within a cell
+  std::vector<double> xs_, ys_;  // positions in the same order, for contiguous scans
   std::vector<int> next_;     // fill cursor per cell, used while building
 };
 

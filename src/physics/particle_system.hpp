@@ -189,6 +189,7 @@ class ParticleSystem {
   ContactGrid grid_;        // rebuilt each step after the drift
   bool grid_ready_ = false; // grid_ matches the present positions
   std::vector<int> found_;  // contacts of one end or one row, reused
+  std::vector<std::uint64_t> pairs_;  // gas contact pairs of one step, reused
 };
 
 }  // namespace physics

@@ -180,15 +180,17 @@ void ParticleSystem::charges_on_grid() {
   }
 }
 
+// Contacts come from the grid as (i, j) pairs sorted by i, then j: each run
+// of one i is row i's turn, with its later rows in ascending order.
 void ParticleSystem::gas_on_grid() {
   if (count <= 0) return;
-  for (int i = 0; i < count; ++i) {
+  grid_.pairs_within(gas_contact_sq(), pairs_);
+  for (std::size_t k = 0; k < pairs_.size();) {
+    const auto i = static_cast<int>(pairs_[k] >> 32);
     found_.clear();
-    grid_.for_each_near_later_row(i, [&](int j) {
-      if (gas_touches(i, j)) found_.push_back(j);
-    });
-    if (found_.empty()) continue;
-    std::sort(found_.begin(), found_.end());
+    for (; k < pairs_.size() && static_cast<int>(pairs_[k] >> 32) == i; ++k) {
+      found_.push_back(static_cast<int>(pairs_[k] & 0xffffffffu));
+    }
     resolve_gas_turn(i, found_);
   }
 }
