@@ -1,0 +1,187 @@
+// The App shell with stand-in screens: window sizes per display width, the
+// order of one frame, the lifetime of replaced screens, the event pass
+// every screen shares, and the exit path.
+#include "app.hpp"
+#include "draw_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Recorder {
+  std::vector<int> statuses;
+  app::App::ExitAction action() {
+    return [this](int s) { statuses.push_back(s); };
+  }
+};
+
+// A screen that logs its calls and runs a hook on _check_events.
+struct LogScreen {
+  LogScreen(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+  void _check_events() {
+    log.push_back(name + ".events");
+    if (on_events) on_events();
+    log.push_back(name + ".events-done");  // touches *this after the hook
+  }
+  void _update_screen() { log.push_back(name + ".draw"); }
+  void _check_buttons(geo::Position p) { log.push_back(name + ".press " + std::to_string(p.x)); }
+  std::string name;
+  std::vector<std::string>& log;
+  std::function<void()> on_events;
+};
+
+void push_button(Uint8 button, int event_x = 1, int event_y = 1) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = button;
+  e.button.x = event_x;
+  e.button.y = event_y;
+  SDL_PushEvent(&e);
+}
+
+void push_quit() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST(AppWindow, ScaleAndWindowFollowTheDisplayWidthWithFractionsDropped) {
+  struct Case {
+    int display;
+    double scale;
+    int w, h;
+  } cases[] = {{1920, 1.0, 1920, 1080}, {1366, 1366 / 1920.0, 1366, 768}, {960, 0.5, 960, 540}};
+  for (const auto& c : cases) {
+    Recorder rec;
+    app::App a(c.display, rec.action());
+    EXPECT_DOUBLE_EQ(a.scale, c.scale);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(a.window, &w, &h);
+    EXPECT_EQ(geo::Size(w, h), geo::Size(c.w, c.h)) << c.display;
+    EXPECT_EQ(geo::Size(a.screen->w, a.screen->h), geo::Size(c.w, c.h));
+    EXPECT_TRUE(a.russian);
+    EXPECT_FALSE(SDL_GetWindowFlags(a.window) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN));
+  }
+  EXPECT_EQ(app::App::window_size_for(1366 / 1920.0), geo::Size(1366, 768));  // 768.375 -> 768
+}
+
+TEST(AppWindow, StartUpWritesNothingToTheConsoleOffWindows) {
+  testing::internal::CaptureStdout();
+  {
+    Recorder rec;
+    app::App a(1920, rec.action());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(AppFrame, BuildsScreensInOrderAndDrawsTheScreenActiveAfterEvents) {
+  Recorder rec;
+  app::App a(960, rec.action());
+  std::vector<std::string> log;
+  std::vector<std::string> built;
+  auto factory = [&](const char* name) {
+    return [&, name](app::App&) {
+      built.push_back(name);
+      return app::ScreenRef(std::make_shared<LogScreen>(name, log));
+    };
+  };
+  a.make_menu_screen = factory("menu");
+  a.make_authors_screen = factory("authors");
+  a.make_demo_screen = factory("demo");
+  a.make_theory_screen = factory("theory");
+  a.build_screens();
+  EXPECT_EQ(built, (std::vector<std::string>{"menu", "authors", "demo", "theory"}));
+  ASSERT_EQ(a.active_screen, a.menu_screen);
+
+  a.menu_screen.get_if<LogScreen>()->on_events = [&] { a.active_screen = a.theory_screen; };
+  a.run_frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"menu.events", "menu.events-done", "theory.draw"}));
+  EXPECT_EQ(a.active_screen.get_if<LogScreen>()->name, "theory");
+  EXPECT_EQ(a.active_screen.get_if<int>(), nullptr);
+}
+
+TEST(AppFrame, AScreenReplacedEverywhereSurvivesItsOwnHandling) {
+  // Authors pressed, then RUS/ENG, in one batch: the old authors screen is
+  // active while authors_screen holds a new one. Its Back then drops the
+  // last field that refers to it, in the middle of its own handling.
+  Recorder rec;
+  app::App a(960, rec.action());
+  std::vector<std::string> log;
+  auto old_authors = std::make_shared<LogScreen>("old", log);
+  a.menu_screen = app::ScreenRef(std::make_shared<LogScreen>("menu", log));
+  a.authors_screen = app::ScreenRef(std::make_shared<LogScreen>("new", log));
+  a.active_screen = app::ScreenRef(old_authors);
+  old_authors->on_events = [&] { a.active_screen = a.menu_screen; };
+  std::weak_ptr<LogScreen> watch = old_authors;
+  old_authors.reset();  // only active_screen holds it now
+  a.run_frame();        // AddressSanitizer reports a use after free if not kept alive
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(log, (std::vector<std::string>{"old.events", "old.events-done", "menu.draw"}));
+}
+
+TEST(AppFrame, AnExitRequestStopsTheFrameBeforeAnyDrawing) {
+  Recorder rec;
+  app::App a(960, rec.action());
+  std::vector<std::string> log;
+  auto s = std::make_shared<LogScreen>("menu", log);
+  s->on_events = [&] { a.end_process(0); };
+  a.active_screen = app::ScreenRef(s);
+  a.run();  // returns because the recorded exit action returns
+  EXPECT_EQ(rec.statuses, std::vector<int>{0});
+  EXPECT_EQ(log, (std::vector<std::string>{"menu.events", "menu.events-done"}));
+}
+
+TEST(ScreenEvents, EveryPressUsesThePointerNowAndACloseEndsTheBatch) {
+  Recorder rec;
+  app::App a(960, rec.action());
+  SDL_PumpEvents();
+  app::take_event_batch();  // drop window events from opening
+  std::deque<geo::Position> pointer{{10, 20}, {30, 40}, {50, 60}, {70, 80}};
+  draw::set_pointer_source([&] {
+    const geo::Position p = pointer.front();
+    pointer.pop_front();
+    return draw::PointerState{p, 0};
+  });
+  std::vector<geo::Position> presses;
+  auto on_press = [&](geo::Position p) { presses.push_back(p); };
+
+  push_button(SDL_BUTTON_LEFT, 900, 900);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  SDL_PushEvent(&key);  // ignored
+  push_button(SDL_BUTTON_RIGHT);
+  push_button(SDL_BUTTON_MIDDLE);
+  EXPECT_TRUE(app::handle_screen_events(a, app::take_event_batch(), on_press));
+  EXPECT_EQ(presses, (std::vector<geo::Position>{{10, 20}, {30, 40}, {50, 60}}));
+  EXPECT_TRUE(rec.statuses.empty());
+
+  push_quit();
+  push_button(SDL_BUTTON_LEFT);  // after the close: never handled
+  EXPECT_FALSE(app::handle_screen_events(a, app::take_event_batch(), on_press));
+  EXPECT_EQ(rec.statuses, std::vector<int>{0});
+  EXPECT_EQ(presses.size(), 3u);
+  draw::reset_pointer_source();
+}
+
+TEST(ScreenRefs, CompareByIdentityAndShareOwnership) {
+  std::vector<std::string> log;
+  auto s = std::make_shared<LogScreen>("x", log);
+  app::ScreenRef a(s), b(s), c(std::make_shared<LogScreen>("x", log));
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(a == c);
+  EXPECT_FALSE(app::ScreenRef{});
+  a._check_buttons({7, 0});
+  EXPECT_EQ(log.back(), "x.press 7");
+  std::weak_ptr<LogScreen> watch = s;
+  s.reset();
+  a = {};
+  EXPECT_FALSE(watch.expired());  // b still holds it
+  b = c;
+  EXPECT_TRUE(watch.expired());
+}
