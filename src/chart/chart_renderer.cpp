@@ -181,26 +181,20 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
   const Pixels pix{s, SDL_MapRGB(s->format, c.r, c.g, c.b)};
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len = std::hypot(dx, dy);
-  if (len > 1e-9) {
-    if (std::abs(dx) >= std::abs(dy)) {
-      const double t = w * len / std::abs(dx);
-      const int count = std::max(1, px(t));
-      const int x0 = px(std::min(a.x, b.x)), x1 = px(std::max(a.x, b.x));
-      for (int x = x0; x <= x1; ++x) {
-        const double yc = a.y + (x - a.x) * dy / dx;
-        const int y0 = px(yc - t / 2);
-        pix.vspan(x, y0, y0 + count - 1);
-      }
-    } else {
-      const double t = w * len / std::abs(dy);
-      const int count = std::max(1, px(t));
-      const int y0 = px(std::min(a.y, b.y)), y1 = px(std::max(a.y, b.y));
-      for (int y = y0; y <= y1; ++y) {
-        const double xc = a.x + (y - a.y) * dx / dy;
-        const int x0 = px(xc - t / 2);
-        pix.hspan(y, x0, x0 + count - 1);
-      }
+  // Steps along the major axis m; spans run along the minor axis.
+  auto sweep = [&](double a_major, double a_minor, double d_major, double d_minor, double lo, double hi, auto span) {
+    const double t = w * len / std::abs(d_major);
+    const int count = std::max(1, px(t));
+    for (int m = px(lo); m <= px(hi); ++m) {
+      const int s0 = px(a_minor + (m - a_major) * d_minor / d_major - t / 2);
+      span(m, s0, s0 + count - 1);
     }
+  };
+  if (len > 1e-9) {
+    if (std::abs(dx) >= std::abs(dy))
+      sweep(a.x, a.y, dx, dy, std::min(a.x, b.x), std::max(a.x, b.x), [&](int x, int y0, int y1) { pix.vspan(x, y0, y1); });
+    else
+      sweep(a.y, a.x, dy, dx, std::min(a.y, b.y), std::max(a.y, b.y), [&](int y, int x0, int x1) { pix.hspan(y, x0, x1); });
   }
   pix.disc(a, w);
   pix.disc(b, w);

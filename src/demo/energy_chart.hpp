@@ -1,0 +1,39 @@
+// The chart of the four energies of the demonstration: the kinetic energy
+// of each dipole, the potential energy of the pair and the total energy
+// against simulated time, drawn through the chart backend every frame.
+#pragma once
+
+#include "plot/figure.hpp"
+#include "plot/series.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <array>
+
+namespace demo {
+
+// The energy history as the chart reads it: views, not copies. A
+// std::vector converts to a plot::Series directly, a ring buffer passes its
+// two halves, a std::deque goes through plot::Series::of_runs.
+struct EnergyHistory {
+  plot::Series times;                // simulated time of each point
+  std::array<plot::Series, 4> data;  // kinetic 1, kinetic 2, potential, total; as long as `times`
+};
+
+// Start-up step: sets the plotting defaults (figures 10 × 5 inches, base
+// font 10 points, lines 5 points wide) and selects the chart backend, whose
+// registration writes its one warning line. Call once, before the screens
+// are built.
+void setup_energy_chart();
+
+// Builds the chart figure from the history (an open figure of the selected
+// backend; release it with plot::close). Values that are not finite are
+// not drawn and do not set limits.
+plot::Figure& build_energy_chart(const EnergyHistory& history, bool russian);
+
+// Builds the chart, draws it, copies it onto `target` with its top-left
+// corner at (x, y), and releases it. Failures of the drawing reach the
+// caller; the figure is released either way.
+void draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian);
+
+}  // namespace demo
