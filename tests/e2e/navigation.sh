@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Drives the real program under Xvfb (1920 x 1080): menu -> Theory -> ">"
+# four times -> Back -> Authors -> RUS/ENG -> Back -> Exit, checking a
+# screenshot at each stop; then a second run closed by WM_DELETE_WINDOW.
+# Both runs must end with status 0.
+#   navigation.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER DOCS_FOLDER
+set -euo pipefail
+prog=$1 images=$2 out=$3 docs=$4
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ -z "${E2E_DISPLAY_READY:-}" ]; then
+  # xvfb-run stops its server when this script ends, also on a timeout.
+  exec timeout -k 10 220 xvfb-run -a -s "-screen 0 1920x1080x24" \
+    env E2E_DISPLAY_READY=1 bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+mkdir -p "$out"
+# python3 with Xlib (a Debian python3 has it through python3-xlib).
+py=python3
+for p in /usr/bin/python3 python3; do
+  if command -v "$p" >/dev/null && "$p" -c 'import Xlib' 2>/dev/null; then py=$p; break; fi
+done
+
+pid=""
+cleanup() { if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi; }
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start() {
+  (cd "$images" && exec "$prog") &
+  pid=$!
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --class dipole-demo | head -n 1) ||
+    fail "no window appeared"
+}
+
+# (no --sync: it waits for a pointer move that never comes when the
+# pointer already sits there, as for repeated clicks on ">")
+click() { xdotool mousemove "$1" "$2" click 1; }
+
+pixel() { "$py" "$here/shot.py" "$1" pixel "$2" "$3"; }
+ink() { "$py" "$here/shot.py" "$1" ink "$2" "$3" "$4" "$5"; }
+
+# wait_for NAME TEST...: screenshots into $out/NAME.png until the test
+# (a shell command reading $shot) holds, for up to 30 s.
+wait_for() {
+  local name=$1; shift
+  shot="$out/$name.png"
+  for _ in $(seq 1 150); do
+    import -window root "$shot"
+    if eval "$*"; then echo "ok: $name"; return 0; fi
+    sleep 0.2
+  done
+  fail "$name: the screen never showed what it should ($*)"
+}
+
+near() { [ "$1" -ge $(($2 - 4)) ] && [ "$1" -le $(($2 + 6)) ]; }  # text starts near a design x
+is() { [ "$(pixel "$shot" "$1" "$2")" = "$3" ]; }
+
+NAVY="28 48 88" WHITE="255 255 255" GREY="240 240 240"
+
+# --- Run 1: the menu path, ending with Exit ---------------------------------
+start
+wait_for menu 'is 760 610 "$GREY" && near "$(ink "$shot" 340 100 1500 145)" 400'
+cp "$out/menu.png" "$docs/menu.png"
+
+click 950 740   # Theory
+wait_for theory_page1 'is 252 132 "$NAVY" && is 1200 132 "$WHITE"'
+for _ in 1 2 3 4; do click 1185 955; sleep 0.1; done   # ">" four times
+wait_for theory_page5 'is 252 132 "$WHITE" && is 322 132 "$NAVY" && is 1200 132 "$NAVY"'
+
+click 1500 960  # Back
+wait_for menu_again 'is 760 610 "$GREY" && near "$(ink "$shot" 340 100 1500 145)" 400'
+
+click 950 840   # Authors
+wait_for authors 'is 10 10 "$WHITE" && near "$(ink "$shot" 600 850 1400 890)" 670'
+
+click 1795 935  # RUS/ENG
+wait_for authors_english 'near "$(ink "$shot" 600 850 1400 890)" 720 && near "$(ink "$shot" 600 790 1400 830)" 710'
+
+click 1450 940  # Back
+wait_for menu_english 'is 760 610 "$GREY" && near "$(ink "$shot" 340 100 1500 145)" 650'
+
+click 950 940   # Exit
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "Exit ended the program with status $status"
+echo "ok: exit status 0"
+
+# --- Run 2: closed by the window manager's request ---------------------------
+start
+wait_for second_start 'is 760 610 "$GREY"'
+"$py" "$here/close_window.py" "$wid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "closing the window ended the program with status $status"
+echo "ok: window close, status 0"
