@@ -3,8 +3,9 @@
 // reported as one line on stderr with exit status 1.
 #include "app.hpp"
 #include "authors_screen.hpp"
+#include "demo_screen.hpp"
+#include "energy_chart.hpp"
 #include "menu_screen.hpp"
-#include "placeholder_demo_screen.hpp"
 #include "theory_screen.hpp"
 
 #include <exception>
@@ -15,7 +16,8 @@ int main() {
     // 1. One-time set-up before the App exists.
     //    1a. The graphics layer (all that the widgets need as well).
     app::init_graphics_layer();
-    //    1b. Chart defaults and chart backend selection go here.
+    //    1b. Chart defaults and chart backend selection.
+    demo::setup_energy_chart();
 
     // 2-6. DPI awareness (Windows), graphics layer, scale, window, russian.
     app::App app;
@@ -24,7 +26,7 @@ int main() {
     //      theory; the menu becomes active.
     app.make_menu_screen = app::build<ui::MenuScreen>;
     app.make_authors_screen = app::build<ui::AuthorsScreen>;
-    app.make_demo_screen = app::build<ui::PlaceholderDemoScreen>;
+    app.make_demo_screen = app::build<demo::DemoScreen>;
     app.make_theory_screen = app::build<ui::TheoryScreen>;
     app.build_screens();
 

@@ -1,0 +1,417 @@
+// Index
+//   [SECTION] Tables           sliders, labels, buttons
+//   [SECTION] Construction
+//   [SECTION] Input step       _check_events, handle_events, _check_buttons
+//   [SECTION] Redraw           _update_screen and its steps
+//   [SECTION] Simulation part  step, record, chart, gas, dipoles
+#include "demo_screen.hpp"
+
+#include "draw_helpers.hpp"
+#include "energy_chart.hpp"
+#include "screen_kit.hpp"
+
+#include <SDL2/SDL2_gfxPrimitives.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace demo {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Tables
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One row of the parameter column, in design coordinates.
+struct SliderRow {
+  int track_y, min, max, initial, step, box_y;
+};
+// In the order the sliders are made (slider_m last, though it sits third).
+constexpr std::array<SliderRow, 10> SLIDER_ROWS{{
+    {50, 0, 2000, 0, 1, 70},        // slider              particles_number
+    {150, 1, 100000, 50000, 1, 170},  // slider_s          speed
+    {350, 1, 10, 1, 1, 370},        // slider_radius       radius
+    {450, 300, 1500, 1500, 100, 470},  // slider_width     width
+    {550, 300, 500, 500, 100, 570},   // slider_height     height
+    {650, 1, 15, 5, 1, 670},        // slider_d_radius     d_radius
+    {750, 30, 200, 30, 2, 770},     // slider_r            r
+    {850, 0, 10, 1, 1, 870},        // slider_charge       charge
+    {950, 1, 50, 1, 1, 970},        // slider_charge_mass  charge_mass
+    {250, 1, 50, 1, 1, 270},        // slider_m            m
+}};
+constexpr double COLUMN_X = 1600, TRACK_W = 250, TRACK_H = 10;
+constexpr double BOX_X = 1700, BOX_W = 60, BOX_H = 30;
+constexpr int BOX_FONT_SIZE = 20;  // pixels, not scaled
+
+gui::Slider make_slider(SDL_Surface* s, double scale, int i) {
+  const SliderRow& row = SLIDER_ROWS[i];
+  return gui::Slider(s, geo::to_pixels(COLUMN_X * scale), geo::to_pixels(row.track_y * scale),
+                     geo::to_pixels(TRACK_W * scale), geo::to_pixels(TRACK_H * scale), row.min, row.max,
+                     row.initial, row.step);
+}
+
+gui::TextBox make_box(SDL_Surface* s, double scale, int i) {
+  const SliderRow& row = SLIDER_ROWS[i];
+  return gui::TextBox(s, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
+                      geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+}
+
+constexpr std::array<const char*, 10> LABELS_RU{
+    "Количество частиц", "Средняя скорость частиц", "Масса частицы", "Радиус частицы", "Ширина",
+    "Высота", "Радиус заряда", "Расстояние между зарядами", "Величина заряда", "Масса заряда"};
+constexpr std::array<const char*, 10> LABELS_EN{
+    "Number of particles", "Average speed of particles", "Particle mass", "Particle radius", "Width",
+    "Height", "Charge radius", "Distance between charges", "Charge value", "Charge mass"};
+
+std::array<geo::Vec2, 14> label_positions() {
+  std::array<geo::Vec2, 14> p{};
+  for (int i = 0; i < 10; ++i) p[i] = {1600, 20.0 + 100 * i};
+  for (int i = 0; i < 4; ++i) p[10 + i] = {1000, 660.0 + 30 * i};
+  return p;
+}
+
+// Captions, Russian / English.
+constexpr const char* START_RU = "Начать";
+constexpr const char* START_EN = "Start";
+constexpr const char* BACK_RU = "Назад";
+constexpr const char* BACK_EN = "Back";
+constexpr const char* FINISH_RU = "Завершить";
+constexpr const char* FINISH_EN = "Finish";
+constexpr const char* STOP_RU = "Остановить";
+constexpr const char* STOP_EN = "Stop";
+constexpr const char* CONTINUE_RU = "Возобновить";
+constexpr const char* CONTINUE_EN = "Continue";
+constexpr const char* LANGUAGE = "RUS/ENG";
+
+constexpr geo::Vec2 BUTTON_SIZE{250, 70};
+constexpr double BUTTON_FONT = 30;
+
+bool is(const std::string& msg, const char* ru, const char* en) { return msg == ru || msg == en; }
+
+// A simulation coordinate or length in window pixels: int(v / scale0 * scale),
+// refused (std::domain_error) when not finite.
+int sim_to_pixels(double v, double scale0, double scale) { return geo::to_pixels(v / scale0 * scale); }
+
+// A real window coordinate placed on the nearest whole pixel for SDL2_gfx's
+// 16-bit arguments; refused when not finite or out of range.
+Sint16 line_coordinate(double v) {
+  const int p = geo::to_pixels(std::round(v));
+  if (p < std::numeric_limits<Sint16>::min() || p > std::numeric_limits<Sint16>::max()) {
+    throw std::range_error("line end point out of the 16-bit range");
+  }
+  return static_cast<Sint16>(p);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Construction
+// ---------------------------------------------------------------------------
+
+DemoScreen::DemoScreen(app::App& a, DemoOptions options)
+    : app(a),
+      screen(a.screen),
+      scale(a.scale),
+      little_font(ui::scaled_font(a.scale, 30, /*bold=*/false)),
+      buttons(make_buttons(NOT_STARTED)),
+      slider(make_slider(a.screen, a.scale, 0)),
+      textbox(make_box(a.screen, a.scale, 0)),
+      slider_s(make_slider(a.screen, a.scale, 1)),
+      textbox_s(make_box(a.screen, a.scale, 1)),
+      slider_radius(make_slider(a.screen, a.scale, 2)),
+      textbox_radius(make_box(a.screen, a.scale, 2)),
+      slider_width(make_slider(a.screen, a.scale, 3)),
+      textbox_width(make_box(a.screen, a.scale, 3)),
+      slider_height(make_slider(a.screen, a.scale, 4)),
+      textbox_height(make_box(a.screen, a.scale, 4)),
+      slider_d_radius(make_slider(a.screen, a.scale, 5)),
+      textbox_d_radius(make_box(a.screen, a.scale, 5)),
+      slider_r(make_slider(a.screen, a.scale, 6)),
+      textbox_r(make_box(a.screen, a.scale, 6)),
+      slider_charge(make_slider(a.screen, a.scale, 7)),
+      textbox_charge(make_box(a.screen, a.scale, 7)),
+      slider_charge_mass(make_slider(a.screen, a.scale, 8)),
+      textbox_charge_mass(make_box(a.screen, a.scale, 8)),
+      slider_m(make_slider(a.screen, a.scale, 9)),
+      textbox_m(make_box(a.screen, a.scale, 9)),
+      positions(label_positions()),
+      eng_positions(label_positions()),
+      history(options.history_span),
+      options_(std::move(options)) {
+  buttons_key_ = mode * 2 + (app.russian ? 1 : 0);
+  for (int i = 0; i < 10; ++i) {
+    strings[i] = LABELS_RU[i];
+    eng_strings[i] = LABELS_EN[i];
+  }
+  update_statistics();
+  particle_system = build_particle_system();
+}
+
+std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system() const {
+  const double half_r = r / 2;
+  if (options_.seed) {
+    return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius,
+                                                     half_r, charge, charge_mass, m, scale0, *options_.seed);
+  }
+  return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius,
+                                                   half_r, charge, charge_mass, m, scale0);
+}
+
+std::array<gui::Slider*, 10> DemoScreen::sliders() {
+  return {&slider,          &slider_s,        &slider_radius, &slider_width,       &slider_height,
+          &slider_d_radius, &slider_r,        &slider_charge, &slider_charge_mass, &slider_m};
+}
+
+std::array<gui::TextBox*, 10> DemoScreen::textboxes() {
+  return {&textbox,          &textbox_s, &textbox_radius, &textbox_width,       &textbox_height,
+          &textbox_d_radius, &textbox_r, &textbox_charge, &textbox_charge_mass, &textbox_m};
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Input step
+// ---------------------------------------------------------------------------
+
+void DemoScreen::_check_events() { handle_events(app::take_event_batch()); }
+
+void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
+  // 1-2. Close request ends the process; presses go to the buttons with the
+  //      pointer's current position.
+  if (!app::handle_screen_events(app, batch, [this](geo::Position p) { _check_buttons(p); })) return;
+  // 3. The kit, then every widget, drawn or not.
+  gui::update(batch);
+  const auto all_sliders = sliders();
+  const auto all_boxes = textboxes();
+  for (gui::Slider* s : all_sliders) s->feed(batch);
+  for (gui::TextBox* b : all_boxes) b->feed(batch);
+  // 6. Each box shows its slider's value (typed text does not survive).
+  for (std::size_t i = 0; i < all_sliders.size(); ++i) all_boxes[i]->set_value(all_sliders[i]->get_value());
+  // 7. The values into the parameter fields.
+  particles_number = slider.get_value();
+  speed = slider_s.get_value();
+  radius = slider_radius.get_value();
+  width = slider_width.get_value();
+  height = slider_height.get_value();
+  d_radius = slider_d_radius.get_value();
+  r = slider_r.get_value();
+  charge = slider_charge.get_value();
+  charge_mass = slider_charge_mass.get_value();
+  m = slider_m.get_value();
+  // 8. The three that a running system takes at once.
+  particle_system->charge = charge;
+  particle_system->charge_mass = charge_mass;
+  particle_system->m = m;
+}
+
+void DemoScreen::_check_buttons(geo::Position mouse_position) {
+  // The list on screen; every button is tested (they do not overlap).
+  for (const ui::Button& b : buttons) {
+    if (!draw::rect_collides_pos(b.rect, mouse_position)) continue;
+    const std::string& msg = b.msg;
+    if (is(msg, BACK_RU, BACK_EN)) {
+      app.active_screen = app.menu_screen;
+    } else if (is(msg, START_RU, START_EN)) {
+      mode = ACTIVATED;
+      particle_system = build_particle_system();
+      history.reset();
+    } else if (is(msg, STOP_RU, STOP_EN)) {
+      mode = PAUSED;
+    } else if (is(msg, CONTINUE_RU, CONTINUE_EN)) {
+      mode = ACTIVATED;
+    } else if (is(msg, FINISH_RU, FINISH_EN)) {
+      mode = NOT_STARTED;
+    } else if (msg == LANGUAGE) {
+      app.russian = !app.russian;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Redraw
+// ---------------------------------------------------------------------------
+
+std::vector<ui::Button> DemoScreen::make_buttons(int for_mode) const {
+  const bool ru = app.russian;
+  auto caption = [ru](const char* r_, const char* e) { return std::string(ru ? r_ : e); };
+  std::vector<ui::Button> b;
+  b.reserve(4);
+  if (for_mode == NOT_STARTED) {
+    b.emplace_back(app, caption(START_RU, START_EN), geo::Vec2{1000, 800}, BUTTON_SIZE, BUTTON_FONT);
+  } else {
+    b.emplace_back(app, caption(FINISH_RU, FINISH_EN), geo::Vec2{1000, 800}, BUTTON_SIZE, BUTTON_FONT);
+    if (for_mode == ACTIVATED) {
+      b.emplace_back(app, caption(STOP_RU, STOP_EN), geo::Vec2{1300, 800}, BUTTON_SIZE, BUTTON_FONT);
+    } else {
+      b.emplace_back(app, caption(CONTINUE_RU, CONTINUE_EN), geo::Vec2{1300, 800}, BUTTON_SIZE, BUTTON_FONT);
+    }
+  }
+  b.emplace_back(app, caption(BACK_RU, BACK_EN), geo::Vec2{1000, 900}, BUTTON_SIZE, BUTTON_FONT);
+  b.emplace_back(app, LANGUAGE, geo::Vec2{1300, 900}, BUTTON_SIZE, BUTTON_FONT);
+  return b;
+}
+
+void DemoScreen::update_statistics() {
+  const auto [mean1, dev1] = history.kinetic_stats(1);
+  const auto [mean2, dev2] = history.kinetic_stats(2);
+  const bool finite = std::isfinite(mean1) && std::isfinite(dev1) && std::isfinite(mean2) && std::isfinite(dev2);
+  const std::array<double, 4> v{mean1, dev1, mean2, dev2};
+  for (int n = 1; n <= 2; ++n) {
+    const std::string mean = finite ? truncated_decimal(v[2 * (n - 1)]) : "0";
+    const std::string dev = finite ? truncated_decimal(v[2 * (n - 1) + 1]) : "0";
+    const std::string k = std::to_string(n);
+    strings[8 + 2 * n] = "Средняя кин. энергия " + k + " диполя: " + mean;
+    strings[9 + 2 * n] = "Стандарт. отклон. кин. энергии " + k + " диполя: " + dev;
+    eng_strings[8 + 2 * n] = "Average kin. energy of " + k + " dipole: " + mean;
+    eng_strings[9 + 2 * n] = "Standard dev. of " + k + " dipole: " + dev;
+  }
+}
+
+SDL_Surface* DemoScreen::text_image(const std::string& text) {
+  auto it = text_cache_.find(text);
+  if (it != text_cache_.end()) return it->second.get();
+  // Labels stay; statistics lines come and go with their numbers. Starting
+  // afresh now and then keeps the cache small.
+  if (text_cache_.size() >= 256) text_cache_.clear();
+  return text_cache_.emplace(text, ui::render_line(little_font, text)).first->second.get();
+}
+
+void DemoScreen::draw_texts() {
+  const auto& texts = app.russian ? strings : eng_strings;
+  const auto& places = app.russian ? positions : eng_positions;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ui::blit_at(screen, text_image(texts[i]),
+                {geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)});
+  }
+}
+
+void DemoScreen::draw_box() {
+  const int w = geo::to_pixels(width * scale);
+  const int h = geo::to_pixels(height * scale);
+  const SDL_Color white = draw::to_sdl(geo::Color::WHITE);
+  const SDL_Color black = draw::to_sdl(geo::Color::BLACK);
+  const Uint32 fill = SDL_MapRGB(screen->format, white.r, white.g, white.b);
+  const Uint32 line = SDL_MapRGB(screen->format, black.r, black.g, black.b);
+  SDL_Rect box{0, 0, w, h};
+  // The outline, 1 pixel wide, inside the rectangle: top, bottom, left, right.
+  SDL_Rect edges[4] = {{0, 0, w, 1}, {0, h - 1, w, 1}, {0, 0, 1, h}, {w - 1, 0, 1, h}};
+  if (SDL_FillRect(screen, &box, fill) != 0 || SDL_FillRects(screen, edges, 4, line) != 0) {
+    gfx::throw_sdl_error("SDL_FillRect");
+  }
+}
+
+void DemoScreen::draw_widgets() {
+  if (mode == NOT_STARTED) {
+    for (const gui::Slider* s : {&slider, &slider_s, &slider_radius, &slider_width, &slider_height,
+                                 &slider_d_radius, &slider_r}) {
+      s->draw();
+    }
+  }
+  for (const gui::TextBox* b : {&textbox, &textbox_s, &textbox_radius, &textbox_width, &textbox_height,
+                                &textbox_d_radius, &textbox_r}) {
+    b->draw();
+  }
+  slider_charge.draw();
+  textbox_charge.draw();
+  slider_charge_mass.draw();
+  textbox_charge_mass.draw();
+  slider_m.draw();
+  textbox_m.draw();
+}
+
+void DemoScreen::_update_screen() {
+  // 1. Background.
+  ui::fill(screen, bg_color);
+  // 2. Statistics lines from the history left by the previous frame.
+  update_statistics();
+  // 3. The 14 texts.
+  draw_texts();
+  // 4. The buttons of the mode, and the empty box.
+  const int key = mode * 2 + (app.russian ? 1 : 0);
+  if (key != buttons_key_) {
+    buttons = make_buttons(mode);
+    buttons_key_ = key;
+  }
+  draw_box();
+  // 5. By mode: the simulation part (may end the run).
+  simulate_and_draw();
+  // 6. Buttons (the list built above, even if step 5 ended the run).
+  for (const ui::Button& b : buttons) b.draw_button();
+  // 7. Widgets of the mode as it is now.
+  draw_widgets();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Simulation part
+// ---------------------------------------------------------------------------
+
+void DemoScreen::simulate_and_draw() {
+  // Running: step, record, slide, chart, gas, dipoles. Paused: chart, gas,
+  // dipoles. Not started: chart. Any failure ends the run quietly and keeps
+  // the history as recorded; what was drawn stays on screen.
+  try {
+    if (mode == ACTIVATED) step_and_record();
+    draw_chart();
+    if (mode != NOT_STARTED) {
+      draw_gas();
+      draw_dipoles();
+    }
+  } catch (...) {
+    mode = NOT_STARTED;
+  }
+}
+
+void DemoScreen::step_and_record() {
+  const physics::StepResult result =
+      options_.step ? options_.step(*particle_system, dt) : particle_system->proceed(dt);
+  history.record(result, dt);
+}
+
+void DemoScreen::draw_chart() {
+  // The chart reads the ring buffer in place: each series as its two runs.
+  auto series = [](SlidingHistory::Segments s) { return plot::Series(s.first, s.second); };
+  EnergyHistory view{series(history.times()), {}};
+  for (int k = 0; k < 4; ++k) view.data[k] = series(history.series(k));
+  draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
+}
+
+void DemoScreen::draw_gas() {
+  const physics::ParticleSystem& ps = *particle_system;
+  if (ps.count <= 0) return;
+  const int rad = sim_to_pixels(ps.radius, scale0, scale);
+  const double* row = ps.entities.data();
+  for (Eigen::Index i = 0; i < ps.entities.rows(); ++i, row += 4) {
+    const geo::Position p{sim_to_pixels(row[physics::X], scale0, scale),
+                          sim_to_pixels(row[physics::Y], scale0, scale)};
+    circles_.draw(screen, p, rad, particle_color);
+  }
+}
+
+void DemoScreen::draw_dipoles() {
+  const physics::ParticleSystem& ps = *particle_system;
+  const int rad = sim_to_pixels(ps.d_radius, scale0, scale);
+  const int line_width = geo::to_pixels(5 * scale);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const physics::Dipole& d = ps.dipoles[k];
+    const double c = std::cos(d.actangle);
+    const double s = std::sin(d.actangle);
+    const double px = d.pos.x() + ps.r * c, py = d.pos.y() + ps.r * s;  // positive end
+    const double nx = d.pos.x() - ps.r * c, ny = d.pos.y() - ps.r * s;  // negative end
+    circles_.draw(screen, {sim_to_pixels(px, scale0, scale), sim_to_pixels(py, scale0, scale)}, rad,
+                  geo::Color::BLUE);
+    circles_.draw(screen, {sim_to_pixels(nx, scale0, scale), sim_to_pixels(ny, scale0, scale)}, rad,
+                  geo::Color::RED);
+    // The line joins the unrounded scaled ends, placed on the nearest pixels.
+    const Sint16 x1 = line_coordinate(px / scale0 * scale), y1 = line_coordinate(py / scale0 * scale);
+    const Sint16 x2 = line_coordinate(nx / scale0 * scale), y2 = line_coordinate(ny / scale0 * scale);
+    if (line_width < 1) continue;  // a line 0 pixels wide shows nothing
+    const SDL_Color col = draw::to_sdl(dipole_colors[k]);
+    if (thickLineRGBA(gfx::renderer_for(screen), x1, y1, x2, y2, static_cast<Uint8>(std::min(line_width, 255)),
+                      col.r, col.g, col.b, 255) != 0) {
+      gfx::throw_sdl_error("thickLineRGBA");
+    }
+  }
+}
+
+}  // namespace demo

@@ -1,0 +1,178 @@
+// The demonstration screen: ten parameter sliders with their value boxes,
+// the run modes and their buttons, and the frame that steps the simulation,
+// records its energies, draws the chart, the box, the gas and the dipoles.
+//
+// Index
+//   [SECTION] Modes and captions
+//   [SECTION] Options            what tests and benchmarks may inject
+//   [SECTION] DemoScreen         fields in construction order, the contract
+//
+// One frame: _check_events() (buttons, then the widget kit, then the
+// sliders' values into the parameter fields and charge / charge_mass / m
+// into the running system), then _update_screen() (background, statistics
+// lines, texts, buttons, box; by mode: step, record, slide, chart, gas,
+// dipoles; buttons; widgets).
+//
+// Failures. In every mode the part of the frame that touches the simulation
+// state (step, record, chart, gas, dipoles) runs guarded: any exception ends
+// the run — mode NOT_STARTED, nothing reported, the history as recorded.
+#pragma once
+
+#include "app.hpp"
+#include "button.hpp"
+#include "circle_stamp.hpp"
+#include "energy_history.hpp"
+#include "geometry.hpp"
+#include "gui.hpp"
+#include "particle_system.hpp"
+#include "surface.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace demo {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Modes and captions
+// ---------------------------------------------------------------------------
+
+inline constexpr int NOT_STARTED = 0;
+inline constexpr int PAUSED = 1;
+inline constexpr int ACTIVATED = 2;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Options
+// ---------------------------------------------------------------------------
+
+struct DemoOptions {
+  // Time units the energy history spans before it slides.
+  double history_span = SlidingHistory::DEFAULT_SPAN;
+  // One simulation step; empty: ParticleSystem::proceed.
+  std::function<physics::StepResult(physics::ParticleSystem&, double dt)> step;
+  // Seed of every particle system the screen builds; empty: random.
+  std::optional<std::uint64_t> seed;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] DemoScreen
+// ---------------------------------------------------------------------------
+
+class DemoScreen {
+ public:
+  explicit DemoScreen(app::App& app, DemoOptions options = {});
+
+  // The screen contract.
+  void _check_events();
+  void _update_screen();
+  void _check_buttons(geo::Position mouse_position);
+
+  // The input step on a given batch (what _check_events does with the
+  // batch it takes from the queue).
+  void handle_events(const std::vector<SDL_Event>& batch);
+
+  // 1. The App, its window surface, its scale.
+  app::App& app;
+  SDL_Surface* screen;
+  double scale;
+  // 2. The window's background.
+  geo::Color bg_color{255, 255, 255};
+  // 3. Labels and statistics lines: "corbel", int(30 scale) pixels.
+  TTF_Font* little_font;
+  // 4. The buttons of the current mode, as last built.
+  std::vector<ui::Button> buttons;
+  // 5. Colours: dipole lines, chart series, gas.
+  std::array<geo::Color, 2> dipole_colors{geo::Color::GOLD, geo::Color::GREEN};
+  std::array<std::string, 4> plot_colors{"gold", "green", "purple", "brown"};
+  geo::Color particle_color = geo::Color::BLACK;
+  // 6. Simulated time of one step.
+  double dt = 0.0001;
+  // 7. Parameter fields (starting values until the first input step).
+  int particles_number = 1000;
+  double speed = 500;
+  double m = 1;
+  double radius = 1.0;
+  double width = 1500;
+  double height = 500;
+  double d_radius = 5.0;
+  double r = 15.0;  // distance between a dipole's charges; the system gets r / 2
+  double charge = 1;
+  double charge_mass = 1;
+  double scale0 = 1;  // simulation units -> design coordinates
+  // 8. Run mode.
+  int mode = NOT_STARTED;
+  // 9. Sliders and value boxes, in the order they are made.
+  gui::Slider slider;
+  gui::TextBox textbox;
+  gui::Slider slider_s;
+  gui::TextBox textbox_s;
+  gui::Slider slider_radius;
+  gui::TextBox textbox_radius;
+  gui::Slider slider_width;
+  gui::TextBox textbox_width;
+  gui::Slider slider_height;
+  gui::TextBox textbox_height;
+  gui::Slider slider_d_radius;
+  gui::TextBox textbox_d_radius;
+  gui::Slider slider_r;
+  gui::TextBox textbox_r;
+  gui::Slider slider_charge;
+  gui::TextBox textbox_charge;
+  gui::Slider slider_charge_mass;
+  gui::TextBox textbox_charge_mass;
+  gui::Slider slider_m;
+  gui::TextBox textbox_m;
+  // 10. Labels 0-9 and statistics lines 10-13, and where they are drawn
+  //     (design coordinates of the top-left corner).
+  std::array<std::string, 14> strings;
+  std::array<std::string, 14> eng_strings;
+  std::array<geo::Vec2, 14> positions;
+  std::array<geo::Vec2, 14> eng_positions;
+  // 11. Energy history (times, data, has_data).
+  SlidingHistory history;
+  // 12. The simulation, always present; Start replaces it.
+  std::unique_ptr<physics::ParticleSystem> particle_system;
+
+  // The build rule: a new system from the parameter fields.
+  std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
+
+  // Writes lines 10-13 in both languages from the history (fallback texts
+  // when a number is not finite).
+  void update_statistics();
+
+  // The sliders and value boxes in the order of the parameter table
+  // (slider, slider_s, slider_radius, ... slider_m).
+  std::array<gui::Slider*, 10> sliders();
+  std::array<gui::TextBox*, 10> textboxes();
+
+ private:
+  std::vector<ui::Button> make_buttons(int for_mode) const;
+  void draw_texts();
+  void draw_box();
+  void simulate_and_draw();  // step 5 of the redraw, guarded
+  void step_and_record();
+  void draw_chart();
+  void draw_gas();
+  void draw_dipoles();
+  void draw_widgets();
+  SDL_Surface* text_image(const std::string& text);
+
+  DemoOptions options_;
+  CircleStamps circles_;
+  // Buttons are remade only when the mode or the language changed since the
+  // last redraw: identical captions, rectangles and pixels.
+  int buttons_key_ = -1;
+  // Rendered texts by content; a label renders once, a statistics line once
+  // per value it shows.
+  std::unordered_map<std::string, gfx::SurfacePtr> text_cache_;
+};
+
+}  // namespace demo

@@ -1,0 +1,206 @@
+#include "energy_history.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+namespace demo {
+
+namespace {
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] WindowStats
+// ---------------------------------------------------------------------------
+
+void WindowStats::Sum::add(double v) {
+  // Neumaier's variant of Kahan summation: the lost low part of each addition
+  // goes to c, whichever operand is larger.
+  const double t = s + v;
+  c += std::fabs(s) >= std::fabs(v) ? (s - t) + v : (v - t) + s;
+  s = t;
+}
+
+void WindowStats::clear(double shift) {
+  shift_ = std::isfinite(shift) ? shift : 0;
+  s1_ = {};
+  s2_ = {};
+  n_ = 0;
+  non_finite_ = 0;
+}
+
+void WindowStats::add(double x) {
+  ++n_;
+  if (!std::isfinite(x)) {
+    ++non_finite_;
+    return;
+  }
+  const double d = x - shift_;
+  s1_.add(d);
+  s2_.add(d * d);
+}
+
+void WindowStats::remove(double x) {
+  --n_;
+  if (!std::isfinite(x)) {
+    --non_finite_;
+    return;
+  }
+  const double d = x - shift_;
+  s1_.add(-d);
+  s2_.add(-(d * d));
+}
+
+void WindowStats::resync(std::span<const double> first, std::span<const double> second) {
+  std::size_t n = 0, bad = 0;
+  double total = 0;
+  for (auto part : {first, second}) {
+    for (double x : part) {
+      ++n;
+      if (std::isfinite(x)) total += x;
+      else ++bad;
+    }
+  }
+  const std::size_t good = n - bad;
+  clear(good > 0 ? total / static_cast<double>(good) : 0);
+  for (auto part : {first, second}) {
+    for (double x : part) add(x);
+  }
+}
+
+double WindowStats::mean() const {
+  if (n_ == 0 || non_finite_ > 0) return NaN;
+  return shift_ + s1_.value() / static_cast<double>(n_);
+}
+
+double WindowStats::deviation() const {
+  if (n_ == 0 || non_finite_ > 0) return NaN;
+  const double n = static_cast<double>(n_);
+  const double m1 = s1_.value() / n;
+  // var = E[d²] - E[d]²; rounding can leave a hair below zero for a window
+  // of equal values, which is variance 0.
+  const double var = s2_.value() / n - m1 * m1;
+  return std::sqrt(std::max(var, 0.0));
+}
+
+std::pair<double, double> two_pass_stats(std::span<const double> first, std::span<const double> second) {
+  const std::size_t n = first.size() + second.size();
+  if (n == 0) return {NaN, NaN};
+  double total = 0;
+  for (auto part : {first, second})
+    for (double x : part) total += x;
+  const double mean = total / static_cast<double>(n);
+  double sq = 0;
+  for (auto part : {first, second})
+    for (double x : part) sq += (x - mean) * (x - mean);
+  return {mean, std::sqrt(sq / static_cast<double>(n))};
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] SlidingHistory
+// ---------------------------------------------------------------------------
+
+SlidingHistory::SlidingHistory(double span, std::size_t max_points)
+    : span_(span), max_points_(std::max<std::size_t>(max_points, 1)) {
+  reset();
+}
+
+void SlidingHistory::reset() {
+  if (cap_ == 0) grow();
+  head_ = 0;
+  size_ = 1;
+  for (auto& col : cols_) col[0] = 0;
+  has_data_ = false;
+  for (auto& k : kinetic_) {
+    k.clear(0);
+    k.add(0);
+  }
+  since_resync_ = 0;
+}
+
+void SlidingHistory::grow() {
+  const std::size_t limit = max_points_ + 1;
+  const std::size_t new_cap = cap_ == 0 ? std::min<std::size_t>(1024, limit) : std::min(2 * cap_, limit);
+  // Build all five first: an allocation failure leaves the history untouched.
+  std::array<std::vector<double>, COLUMNS> fresh;
+  for (int c = 0; c < COLUMNS; ++c) {
+    fresh[c].resize(new_cap);
+    const auto [a, b] = segments(c);
+    std::copy(b.begin(), b.end(), std::copy(a.begin(), a.end(), fresh[c].begin()));
+  }
+  cols_ = std::move(fresh);
+  cap_ = new_cap;
+  head_ = 0;
+}
+
+SlidingHistory::Segments SlidingHistory::segments(int column) const {
+  if (cap_ == 0) return {};
+  const double* base = cols_[column].data();
+  const std::size_t first = std::min(size_, cap_ - head_);
+  return {std::span<const double>(base + head_, first), std::span<const double>(base, size_ - first)};
+}
+
+void SlidingHistory::pop_front() {
+  kinetic_[0].remove(cols_[1][head_]);
+  kinetic_[1].remove(cols_[2][head_]);
+  head_ = wrap(head_ + 1);
+  --size_;
+}
+
+void SlidingHistory::record(const Point& values, double dt) {
+  if (size_ == cap_) grow();
+  const double t = last_time() + dt;
+  const std::size_t slot = wrap(head_ + size_);
+  cols_[TIME][slot] = t;
+  for (int s = 0; s < 4; ++s) cols_[s + 1][slot] = values[s];
+  ++size_;
+  kinetic_[0].add(values[0]);
+  kinetic_[1].add(values[1]);
+
+  const bool first_after_reset = !has_data_;
+  if (first_after_reset || last_time() - first_time() >= span_ || size_ > max_points_) {
+    has_data_ = true;
+    pop_front();
+  }
+  // After a reset the shift moves to the first real value; later resyncs
+  // follow the mean and clear any residue of the running sums.
+  if (first_after_reset || ++since_resync_ >= RESYNC_EVERY) resync_stats();
+}
+
+void SlidingHistory::resync_stats() {
+  for (int k = 0; k < 2; ++k) {
+    const auto [a, b] = series(k);
+    kinetic_[k].resync(a, b);
+  }
+  since_resync_ = 0;
+}
+
+std::pair<double, double> SlidingHistory::kinetic_stats(int n) const {
+  const WindowStats& w = kinetic_.at(static_cast<std::size_t>(n - 1));
+  const double mean = w.mean();
+  const double dev = w.deviation();
+  if ((std::isfinite(mean) && std::isfinite(dev)) || w.has_non_finite()) return {mean, dev};
+  // The running sums overflowed (huge finite values), where two passes may
+  // not: ask two passes.
+  const auto [a, b] = series(n - 1);
+  return two_pass_stats(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Text helpers
+// ---------------------------------------------------------------------------
+
+std::string truncated_decimal(double value) {
+  if (!std::isfinite(value)) throw std::domain_error("truncated_decimal: value is not finite");
+  // + 0.0 turns the -0 of trunc(-0.9) into 0. "%.0f" of an integral double
+  // prints its exact decimal value.
+  const double t = std::trunc(value) + 0.0;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.0f", t);
+  return buf;
+}
+
+}  // namespace demo

@@ -1,0 +1,162 @@
+// The energy history of a demonstration run and the statistics drawn from
+// it.
+//
+// Index
+//   [SECTION] WindowStats     running mean / population deviation of a window
+//   [SECTION] SlidingHistory   times + four series in one sliding ring buffer
+//   [SECTION] Text helpers    truncated integers as the statistics lines show them
+//
+// The history holds up to ~200,000 points per series (20 time units at
+// dt = 1e-4) and slides by one point per step. Two costs must stay O(1) per
+// frame however full it is:
+//   - dropping the oldest point: a ring buffer, so nothing is moved;
+//   - the mean and deviation of the two kinetic series: running sums updated
+//     by each added and each dropped value, never a pass over the window.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demo {
+
+// ---------------------------------------------------------------------------
+// [SECTION] WindowStats
+// ---------------------------------------------------------------------------
+
+// Mean and population standard deviation of a multiset of reals that gains
+// and loses single values.
+//
+// Numerics. Values are kept as offsets d = x - K from a shift K close to the
+// mean, in Neumaier-compensated sums S1 = Σd and S2 = Σd², so that
+//     mean = K + S1/n,   var = S2/n - (S1/n)²
+// loses nothing to cancellation (S1/n is small next to the spread when K is
+// near the mean) and the running sums do not drift as values come and go.
+// The owner resynchronises now and then (resync(): exact two-pass sums over
+// the window with K = the window's mean), which bounds any residue and
+// follows a mean that wanders away from K. The result then agrees with a
+// direct two-pass computation to a few ulps.
+//
+// Values that are not finite are counted apart and never enter the sums
+// (inf - inf would poison them for good): while one is in the window the
+// results are NaN, as a direct computation's would not be finite either.
+class WindowStats {
+ public:
+  void clear(double shift = 0);
+  void add(double x);
+  void remove(double x);
+  // Recomputes the sums from the window's values (exactly the values added
+  // and not removed), with the shift moved to their mean.
+  void resync(std::span<const double> first, std::span<const double> second);
+
+  std::size_t count() const { return n_; }
+  bool has_non_finite() const { return non_finite_ > 0; }
+  // NaN when empty or when a non-finite value is in the window; an overflow
+  // of the sums gives an infinity (the owner then falls back to two passes).
+  double mean() const;
+  double deviation() const;
+
+ private:
+  struct Sum {  // Neumaier: s + c carries the exact-ish total
+    double s = 0, c = 0;
+    void add(double v);
+    double value() const { return s + c; }
+  };
+  double shift_ = 0;
+  Sum s1_, s2_;
+  std::size_t n_ = 0;          // all values, finite or not
+  std::size_t non_finite_ = 0; // of which not finite
+};
+
+// Mean and population deviation by two plain passes (the slow reference,
+// used when the running sums overflow).
+std::pair<double, double> two_pass_stats(std::span<const double> first, std::span<const double> second);
+
+// ---------------------------------------------------------------------------
+// [SECTION] SlidingHistory
+// ---------------------------------------------------------------------------
+
+// `times` and the four series of `data` (0: kinetic energy of dipole 1,
+// 1: of dipole 2, 2: potential energy of the pair, 3: total energy), always
+// of equal length, at least 1.
+//
+// Storage: five parallel ring buffers sharing one head. Capacity grows by
+// doubling (the live points copied in order) up to max_points + 1 and is
+// then fixed, so memory is bounded whatever the length of a run. A series is
+// read as at most two contiguous runs, oldest first.
+class SlidingHistory {
+ public:
+  static constexpr double DEFAULT_SPAN = 20;                // time units the window spans
+  static constexpr std::size_t DEFAULT_MAX_POINTS = 250'000; // hard bound on points kept
+  // How many recordings pass between two exact resyncs of the statistics.
+  static constexpr std::uint32_t RESYNC_EVERY = 1u << 15;
+
+  using Segments = std::pair<std::span<const double>, std::span<const double>>;
+  using Point = std::array<double, 4>;
+
+  // span: the slide begins once the last time minus the first is >= span.
+  // max_points: a bound kept even if the times stop advancing (a time so
+  // large that adding dt leaves it unchanged) — never reached otherwise.
+  explicit SlidingHistory(double span = DEFAULT_SPAN, std::size_t max_points = DEFAULT_MAX_POINTS);
+
+  // The reset state: one placeholder point, time 0, every value 0;
+  // has_data = false.
+  void reset();
+
+  // Appends `values` at time (last time + dt), then slides: when has_data is
+  // false, or the window spans `span` or more, or it holds more than
+  // max_points, has_data becomes true and the oldest point is dropped.
+  // Strong guarantee: a failure (out of memory) leaves the history as it was.
+  void record(const Point& values, double dt);
+
+  std::size_t size() const { return size_; }
+  bool has_data() const { return has_data_; }
+  double span() const { return span_; }
+  std::size_t max_points() const { return max_points_; }
+
+  double time(std::size_t i) const { return at(TIME, i); }
+  double value(int series, std::size_t i) const { return at(series + 1, i); }
+  double first_time() const { return time(0); }
+  double last_time() const { return time(size_ - 1); }
+
+  Segments times() const { return segments(TIME); }
+  Segments series(int s) const { return segments(s + 1); }
+
+  // Mean and population standard deviation of the kinetic series of dipole
+  // n (1 or 2) over the whole window. O(1) except after an overflow of the
+  // running sums, where two passes give the exact answer.
+  std::pair<double, double> kinetic_stats(int n) const;
+
+ private:
+  static constexpr int TIME = 0;
+  static constexpr int COLUMNS = 5;
+
+  double at(int column, std::size_t i) const { return cols_[column][wrap(head_ + i)]; }
+  std::size_t wrap(std::size_t i) const { return i < cap_ ? i : i - cap_; }
+  Segments segments(int column) const;
+  void grow();            // doubles the capacity (bounded), live points first
+  void pop_front();
+  void resync_stats();
+
+  double span_;
+  std::size_t max_points_;
+  std::array<std::vector<double>, COLUMNS> cols_;
+  std::size_t cap_ = 0, head_ = 0, size_ = 0;
+  bool has_data_ = false;
+  std::array<WindowStats, 2> kinetic_;  // series 0 and 1
+  std::uint32_t since_resync_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Text helpers
+// ---------------------------------------------------------------------------
+
+// A finite real truncated toward zero, in plain decimal with every digit
+// ("-12", "0", "1000000000000000019884624838656" for 1e30); -0.9 gives "0".
+std::string truncated_decimal(double value);
+
+}  // namespace demo

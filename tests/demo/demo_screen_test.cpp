@@ -1,0 +1,466 @@
+// The demonstration screen, headless: the input step, the buttons and run
+// modes, the history and its statistics lines, the failure fallback, and
+// the box, gas and dipoles read back from the window surface.
+#include "demo_screen.hpp"
+
+#include "draw_helpers.hpp"
+#include "energy_chart.hpp"
+#include "sdl_test_events.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using demo::ACTIVATED;
+using demo::DemoOptions;
+using demo::DemoScreen;
+using demo::NOT_STARTED;
+using demo::PAUSED;
+
+struct StubScreen {
+  void _check_events() {}
+  void _update_screen() {}
+  void _check_buttons(geo::Position) {}
+};
+
+// A step that leaves the system where it is and returns fixed energies.
+physics::StepResult still_step(physics::ParticleSystem&, double) { return {1, 2, 3, 4}; }
+
+class DemoScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    app::init_graphics_layer();
+    demo::setup_energy_chart();
+  }
+
+  void SetUp() override { open_app(1920); }
+  void TearDown() override { draw::reset_pointer_source(); }
+
+  void open_app(int display_width) {
+    screen_.reset();
+    app_.reset();
+    app_ = std::make_unique<app::App>(display_width, [this](int s) { exits_.push_back(s); });
+    menu_ = app::ScreenRef(std::make_shared<StubScreen>());
+    app_->menu_screen = menu_;
+  }
+
+  DemoScreen& make(DemoOptions options = {}) {
+    if (!options.step) options.step = still_step;
+    if (!options.seed) options.seed = 42;
+    screen_ = std::make_unique<DemoScreen>(*app_, std::move(options));
+    return *screen_;
+  }
+
+  // A press on the button with this caption, through the input step.
+  void click(DemoScreen& d, const std::string& caption) {
+    for (const ui::Button& b : d.buttons) {
+      if (b.msg != caption) continue;
+      const geo::Position p{b.rect.left + b.rect.width / 2, b.rect.top + b.rect.height / 2};
+      draw::set_pointer_source([p] { return draw::PointerState{p, 0}; });
+      d.handle_events({sdl_test::press(p.x, p.y)});
+      return;
+    }
+    FAIL() << "no button " << caption;
+  }
+
+  // Puts the screen in `mode` with that mode's buttons on screen.
+  void enter(DemoScreen& d, int mode) {
+    d.mode = mode;
+    d._update_screen();
+    ASSERT_EQ(d.mode, mode);
+  }
+
+  SDL_Color pixel(int x, int y) const { return sdl_test::read_pixel(app_->screen, x, y); }
+  static bool is(SDL_Color c, geo::Color want) { return c.r == want.red && c.g == want.green && c.b == want.blue; }
+
+  std::unique_ptr<app::App> app_;
+  app::ScreenRef menu_;
+  std::unique_ptr<DemoScreen> screen_;
+  std::vector<int> exits_;
+};
+
+// ---------------------------------------------------------------------------
+// Input step
+// ---------------------------------------------------------------------------
+
+TEST_F(DemoScreenTest, StartingValuesThenTheFirstInputStepTakesTheSliders) {
+  DemoScreen& d = make();
+  EXPECT_EQ(d.mode, NOT_STARTED);
+  EXPECT_EQ(d.particle_system->count, 1000);
+  EXPECT_EQ(d.particle_system->r, 7.5);
+  EXPECT_EQ(d.particle_system->avg_vel, 500);
+
+  d.handle_events({});
+  // From the top of the column down.
+  const std::vector<const gui::TextBox*> column{&d.textbox,        &d.textbox_s,      &d.textbox_m,
+                                                &d.textbox_radius, &d.textbox_width,  &d.textbox_height,
+                                                &d.textbox_d_radius, &d.textbox_r,    &d.textbox_charge,
+                                                &d.textbox_charge_mass};
+  const std::vector<std::string> shown{"0", "50000", "1", "1", "1500", "500", "5", "30", "1", "1"};
+  for (std::size_t i = 0; i < column.size(); ++i) EXPECT_EQ(column[i]->get_text(), shown[i]) << "row " << i;
+  const std::vector<double> fields{double(d.particles_number), d.speed, d.m, d.radius, d.width, d.height,
+                                   d.d_radius, d.r, d.charge, d.charge_mass};
+  EXPECT_EQ(fields, (std::vector<double>{0, 50000, 1, 1, 1500, 500, 5, 30, 1, 1}));
+  // Value boxes: 60 x 30 at x 1700, text size 20 whatever the scale.
+  EXPECT_EQ(d.textbox_m.rect().x, 1700);
+  EXPECT_EQ(d.textbox_m.rect().y, 270);
+  EXPECT_EQ(d.textbox_m.font_size(), 20);
+}
+
+TEST_F(DemoScreenTest, StartBuildsFromThePreviousInputStepAndHalvesR) {
+  DemoScreen& d = make();
+  // Start in the very first batch: the starting values.
+  click(d, "Начать");
+  EXPECT_EQ(d.mode, ACTIVATED);
+  EXPECT_EQ(d.particle_system->count, 1000);
+  EXPECT_EQ(d.particle_system->r, 7.5);
+  EXPECT_EQ(d.particle_system->max_width, 1500);
+
+  enter(d, NOT_STARTED);
+  d.slider_r.set_value(200);
+  d.slider.set_value(7);
+  click(d, "Начать");  // fields still hold the values of the step before
+  EXPECT_EQ(d.particle_system->r, 15.0);
+  EXPECT_EQ(d.particle_system->count, 0);
+  EXPECT_EQ(d.r, 200);
+
+  enter(d, NOT_STARTED);
+  click(d, "Начать");
+  EXPECT_EQ(d.particle_system->r, 100.0);
+  EXPECT_EQ(d.particle_system->count, 7);
+}
+
+TEST_F(DemoScreenTest, ChargeChargeMassAndMassReachTheRunningSystemTheRestWaits) {
+  DemoScreen& d = make();
+  d.handle_events({});
+  click(d, "Начать");
+  const physics::ParticleSystem* running = d.particle_system.get();
+  d.slider_charge.set_value(5);
+  d.slider_charge_mass.set_value(7);
+  d.slider_m.set_value(9);
+  d.slider_width.set_value(300);
+  d.slider_d_radius.set_value(12);
+  d.handle_events({});
+  EXPECT_EQ(d.particle_system.get(), running);
+  EXPECT_EQ(running->charge, 5);
+  EXPECT_EQ(running->charge_mass, 7);
+  EXPECT_EQ(running->m, 9);
+  EXPECT_EQ(running->max_width, 1500);
+  EXPECT_EQ(running->d_radius, 5);
+  EXPECT_EQ(d.width, 300);
+  EXPECT_EQ(d.textbox_width.get_text(), "300");
+}
+
+// ---------------------------------------------------------------------------
+// Buttons and modes
+// ---------------------------------------------------------------------------
+
+TEST_F(DemoScreenTest, EachModeShowsItsButtonsInTheLanguageOfTheMoment) {
+  struct Case {
+    int mode;
+    bool russian;
+    std::vector<std::string> captions;
+    std::vector<geo::Position> corners;
+  } cases[] = {
+      {NOT_STARTED, true, {"Начать", "Назад", "RUS/ENG"}, {{1000, 800}, {1000, 900}, {1300, 900}}},
+      {NOT_STARTED, false, {"Start", "Back", "RUS/ENG"}, {{1000, 800}, {1000, 900}, {1300, 900}}},
+      {ACTIVATED, true, {"Завершить", "Остановить", "Назад", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
+      {ACTIVATED, false, {"Finish", "Stop", "Back", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
+      {PAUSED, true, {"Завершить", "Возобновить", "Назад", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
+      {PAUSED, false, {"Finish", "Continue", "Back", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
+  };
+  DemoScreen& d = make();
+  for (const Case& c : cases) {
+    app_->russian = c.russian;
+    enter(d, c.mode);
+    ASSERT_EQ(d.buttons.size(), c.captions.size());
+    for (std::size_t i = 0; i < c.captions.size(); ++i) {
+      EXPECT_EQ(d.buttons[i].msg, c.captions[i]);
+      EXPECT_EQ(d.buttons[i].rect, (geo::Rectangle{c.corners[i].x, c.corners[i].y, 250, 70}));
+    }
+  }
+}
+
+TEST_F(DemoScreenTest, ButtonsMoveBetweenModesAndKeepWhatTheyShouldKeep) {
+  struct Case {
+    int from;
+    const char* caption;
+    int to;
+    bool new_run;  // new system and reset history
+    bool to_menu;
+  } cases[] = {
+      {NOT_STARTED, "Start", ACTIVATED, true, false},   {ACTIVATED, "Stop", PAUSED, false, false},
+      {PAUSED, "Continue", ACTIVATED, false, false},    {ACTIVATED, "Finish", NOT_STARTED, false, false},
+      {PAUSED, "Finish", NOT_STARTED, false, false},    {NOT_STARTED, "Back", NOT_STARTED, false, true},
+      {ACTIVATED, "Back", ACTIVATED, false, true},      {PAUSED, "Back", PAUSED, false, true},
+      {ACTIVATED, "RUS/ENG", ACTIVATED, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    app_->russian = false;
+    app_->active_screen = {};
+    DemoScreen& d = make();
+    d.handle_events({});
+    d.mode = ACTIVATED;
+    for (int i = 0; i < 3; ++i) d._update_screen();  // a short run: three points
+    enter(d, c.from);
+    const physics::ParticleSystem* system = d.particle_system.get();
+    const std::size_t points = d.history.size();
+    const double last = d.history.last_time();
+    const bool had_data = d.history.has_data();
+
+    click(d, c.caption);
+    EXPECT_EQ(d.mode, c.to);
+    EXPECT_EQ(app_->active_screen == menu_, c.to_menu);
+    EXPECT_EQ(app_->russian, std::string(c.caption) == "RUS/ENG");
+    if (c.new_run) {
+      EXPECT_NE(d.particle_system.get(), system);
+      EXPECT_EQ(d.history.size(), 1u);
+      EXPECT_FALSE(d.history.has_data());
+    } else {
+      EXPECT_EQ(d.particle_system.get(), system);
+      EXPECT_EQ(d.history.size(), points);
+      EXPECT_EQ(d.history.last_time(), last);
+      EXPECT_EQ(d.history.has_data(), had_data);
+    }
+  }
+}
+
+TEST_F(DemoScreenTest, ContinueCarriesTheTimesOnWithoutAGap) {
+  app_->russian = false;
+  DemoScreen& d = make();
+  click(d, "Start");
+  for (int i = 0; i < 4; ++i) d._update_screen();
+  click(d, "Stop");
+  d._update_screen();
+  d._update_screen();  // paused frames do not step
+  EXPECT_EQ(d.history.size(), 4u);
+  const double last = d.history.last_time();
+  click(d, "Continue");
+  EXPECT_TRUE(d.history.has_data());
+  d._update_screen();
+  EXPECT_EQ(d.history.size(), 5u);
+  EXPECT_EQ(d.history.last_time(), last + d.dt);
+  EXPECT_EQ(d.history.first_time(), 0.0001);
+}
+
+// ---------------------------------------------------------------------------
+// History and statistics
+// ---------------------------------------------------------------------------
+
+TEST_F(DemoScreenTest, TheHistorySlidesOnceItSpansItsWindow) {
+  DemoOptions o;
+  o.history_span = 0.001;  // ten steps of 0.0001
+  app_->russian = false;
+  DemoScreen& d = make(o);
+  click(d, "Start");
+  std::size_t longest = 0;
+  for (int i = 0; i < 40; ++i) {
+    d._update_screen();
+    longest = std::max(longest, d.history.size());
+    ASSERT_LT(d.history.last_time() - d.history.first_time(), 0.001) << "frame " << i;
+  }
+  EXPECT_EQ(d.history.size(), longest);  // constant length once sliding
+  EXPECT_GE(longest, 10u);
+  EXPECT_LE(longest, 11u);
+  EXPECT_NEAR(d.history.last_time(), 40 * 0.0001, 1e-12);
+}
+
+TEST_F(DemoScreenTest, StatisticsLinesShowTruncatedMeanAndDeviationOrTheirFallback) {
+  // Kinetic energies 10, 20, 31, 41 for dipole 1, 5 for dipole 2 (then NaN).
+  int calls = 0;
+  double k2 = 5;
+  DemoOptions o;
+  o.step = [&](physics::ParticleSystem&, double) {
+    const double k1[] = {10, 20, 31, 41};
+    return physics::StepResult{k1[calls++ % 4], k2, -1, 100};
+  };
+  app_->russian = false;
+  DemoScreen& d = make(o);
+  d._update_screen();
+  EXPECT_EQ(d.strings[10], "Средняя кин. энергия 1 диполя: 0");
+  EXPECT_EQ(d.eng_strings[13], "Standard dev. of 2 dipole: 0");
+
+  click(d, "Start");
+  for (int i = 0; i < 4; ++i) d._update_screen();
+  d.update_statistics();
+  // mean 25.5, population deviation sqrt(142.25) = 11.92...
+  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 25");
+  EXPECT_EQ(d.eng_strings[11], "Standard dev. of 1 dipole: 11");
+  EXPECT_EQ(d.eng_strings[12], "Average kin. energy of 2 dipole: 5");
+  EXPECT_EQ(d.eng_strings[13], "Standard dev. of 2 dipole: 0");
+  EXPECT_EQ(d.strings[10], "Средняя кин. энергия 1 диполя: 25");
+  EXPECT_EQ(d.strings[11], "Стандарт. отклон. кин. энергии 1 диполя: 11");
+  EXPECT_EQ(d.strings[12], "Средняя кин. энергия 2 диполя: 5");
+  EXPECT_EQ(d.strings[13], "Стандарт. отклон. кин. энергии 2 диполя: 0");
+
+  // One value that is not finite: all four lines fall back, both languages.
+  k2 = std::numeric_limits<double>::quiet_NaN();
+  d._update_screen();
+  d.update_statistics();
+  EXPECT_EQ(d.mode, ACTIVATED);
+  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 0");
+  EXPECT_EQ(d.eng_strings[11], "Standard dev. of 1 dipole: 0");
+  EXPECT_EQ(d.strings[11], "Стандарт. отклон. кин. энергии 1 диполя: 0");
+  EXPECT_EQ(d.strings[12], "Средняя кин. энергия 2 диполя: 0");
+
+  // The frame of a new Start computes from the reset history: zeros; the
+  // frame's own step then leaves one point at time 0.0001.
+  click(d, "Finish");
+  d._update_screen();
+  click(d, "Start");
+  d._update_screen();
+  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 0");
+  EXPECT_EQ(d.history.size(), 1u);
+  EXPECT_EQ(d.history.time(0), 0.0001);
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+// ---------------------------------------------------------------------------
+
+TEST_F(DemoScreenTest, AFailingStepEndsTheRunAndKeepsTheHistory) {
+  int calls = 0;
+  DemoOptions o;
+  o.step = [&](physics::ParticleSystem&, double) -> physics::StepResult {
+    if (++calls == 3) throw std::domain_error("rescaling failed");
+    return {1, 2, 3, 4};
+  };
+  app_->russian = false;
+  DemoScreen& d = make(o);
+  click(d, "Start");
+  d._update_screen();
+  d._update_screen();
+  d._update_screen();  // the failing step
+  EXPECT_EQ(d.mode, NOT_STARTED);
+  EXPECT_EQ(d.history.size(), 2u);
+  EXPECT_EQ(d.history.last_time(), 0.0001 + 0.0001);
+  // That frame's buttons were the running list; the next redraw has Start.
+  EXPECT_EQ(d.buttons[1].msg, "Stop");
+  d._update_screen();
+  EXPECT_EQ(d.buttons[0].msg, "Start");
+  EXPECT_EQ(d.history.size(), 2u);
+}
+
+TEST_F(DemoScreenTest, APositionThatIsNotFiniteEndsTheRunInRunningAndPausedFrames) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int mode : {ACTIVATED, PAUSED}) {
+    SCOPED_TRACE(mode);
+    DemoScreen& d = make();
+    d.slider.set_value(5);
+    d.handle_events({});
+    click(d, "Начать");
+    d._update_screen();
+    const std::size_t points = d.history.size();
+    d.mode = mode;
+    d.particle_system->entities(2, physics::Y) = nan;
+    d._update_screen();
+    EXPECT_EQ(d.mode, NOT_STARTED);
+    EXPECT_EQ(d.history.size(), points + (mode == ACTIVATED ? 1 : 0));
+
+    // The same for a dipole whose angle went bad.
+    d._update_screen();
+    click(d, "Начать");
+    d.mode = mode;
+    d.particle_system->dipoles[1].actangle = std::numeric_limits<double>::infinity();
+    d._update_screen();
+    EXPECT_EQ(d.mode, NOT_STARTED);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+// A paused run with three gas particles and two dipoles placed by hand.
+void place_run(DemoScreen& d) {
+  physics::ParticleSystem& ps = *d.particle_system;
+  ps.entities.resize(3, 4);
+  ps.entities.setZero();
+  ps.entities(0, physics::X) = 100.0, ps.entities(0, physics::Y) = 200.0;
+  ps.entities(1, physics::X) = 300.7, ps.entities(1, physics::Y) = 100.2;
+  ps.entities(2, physics::X) = 1400.0, ps.entities(2, physics::Y) = 450.0;
+  ps.dipoles[0].pos = {500, 250};
+  ps.dipoles[0].actangle = 0;
+  ps.dipoles[1].pos = {800, 300};
+  ps.dipoles[1].actangle = M_PI / 2;
+  d.mode = PAUSED;
+}
+
+TEST_F(DemoScreenTest, TheBoxTheGasAndTheDipolesLandOnTheirPixels) {
+  DemoScreen& d = make();
+  d.slider.set_value(3);
+  d.handle_events({});
+  click(d, "Начать");
+  ASSERT_EQ(d.particle_system->count, 3);
+  place_run(d);
+  d._update_screen();
+  ASSERT_EQ(d.mode, PAUSED);
+
+  using geo::Color;
+  struct Expect {
+    int x, y;
+    Color color;
+  } expected[] = {
+      // Box outline 1500 x 500 from (0, 0), white inside.
+      {0, 0, Color::BLACK}, {1499, 250, Color::BLACK}, {700, 499, Color::BLACK}, {700, 498, Color::WHITE},
+      {1, 1, Color::WHITE},
+      // Gas: radius 1, centres truncated.
+      {100, 200, Color::BLACK}, {101, 200, Color::BLACK}, {100, 199, Color::BLACK}, {103, 200, Color::WHITE},
+      {300, 100, Color::BLACK}, {1400, 450, Color::BLACK},
+      // Dipole 1 along +x: blue end at 515, red at 485, gold line between.
+      {519, 250, Color::BLUE}, {481, 250, Color::RED}, {500, 250, Color::GOLD}, {500, 252, Color::GOLD},
+      {500, 257, Color::WHITE},
+      // Dipole 2 along +y: blue end at y 315, red at 285, green line.
+      {800, 319, Color::BLUE}, {800, 281, Color::RED}, {800, 300, Color::GREEN}, {802, 300, Color::GREEN},
+  };
+  for (const Expect& e : expected) {
+    const SDL_Color c = pixel(e.x, e.y);
+    EXPECT_TRUE(is(c, e.color)) << "(" << e.x << ", " << e.y << ") is " << int(c.r) << "," << int(c.g) << ","
+                                << int(c.b);
+  }
+}
+
+TEST_F(DemoScreenTest, OnAHalfWidthDisplayEverythingScalesAndTruncates) {
+  open_app(960);
+  DemoScreen& d = make();
+  d.slider.set_value(3);
+  d.handle_events({});
+  click(d, "Начать");
+  place_run(d);
+  d.particle_system->entities(0, physics::X) = 101.0;
+  d.particle_system->entities(0, physics::Y) = 51.0;
+  d._update_screen();
+  // Box 750 x 250; a gas circle of radius int(0.5) = 0 is one pixel.
+  EXPECT_TRUE(is(pixel(749, 100), geo::Color::BLACK));
+  EXPECT_TRUE(is(pixel(750, 100), geo::Color::WHITE));
+  EXPECT_TRUE(is(pixel(50, 25), geo::Color::BLACK));
+  EXPECT_TRUE(is(pixel(51, 25), geo::Color::WHITE));
+  EXPECT_TRUE(is(pixel(50, 26), geo::Color::WHITE));
+  // Dipole 1 centre (250, 125), ends at 257.5 / 242.5, charges radius 2.
+  EXPECT_TRUE(is(pixel(250, 125), geo::Color::GOLD));
+  // Buttons scale: Start at (500, 400), 125 x 35.
+  EXPECT_EQ(d.buttons[0].rect, (geo::Rectangle{500, 400, 125, 35}));
+  EXPECT_EQ(d.textbox_m.font_size(), 20);
+  EXPECT_EQ(d.textbox_m.rect().w, 30);
+}
+
+TEST_F(DemoScreenTest, ACloseRequestEndsTheProcessBeforeAnythingElseOfTheBatch) {
+  DemoScreen& d = make();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  d.slider.set_value(9);
+  d.handle_events({quit, sdl_test::press(1100, 830)});
+  EXPECT_EQ(exits_, std::vector<int>{0});
+  EXPECT_EQ(d.mode, NOT_STARTED);
+  EXPECT_EQ(d.particles_number, 1000);  // the input step stopped
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The sliding energy history and its running statistics, checked against
+// plain two-pass computations over the same window.
+#include "energy_history.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using demo::SlidingHistory;
+
+std::vector<double> values_of(SlidingHistory::Segments s) {
+  std::vector<double> v(s.first.begin(), s.first.end());
+  v.insert(v.end(), s.second.begin(), s.second.end());
+  return v;
+}
+
+// The reference: mean, then the mean squared offset from it.
+std::pair<double, double> reference(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  const double mean = sum / v.size();
+  double sq = 0;
+  for (double x : v) sq += (x - mean) * (x - mean);
+  return {mean, std::sqrt(sq / v.size())};
+}
+
+TEST(SlidingHistory, ResetHoldsOnePlaceholderAndTheFirstRecordReplacesIt) {
+  SlidingHistory h;
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_FALSE(h.has_data());
+  EXPECT_EQ(h.time(0), 0.0);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(h.value(s, 0), 0.0);
+
+  h.record({1, 2, 3, 4}, 0.0001);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_TRUE(h.has_data());
+  EXPECT_EQ(h.time(0), 0.0001);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(h.value(s, 0), s + 1.0);
+
+  h.record({5, 6, 7, 8}, 0.0001);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h.time(1), 0.0001 + 0.0001);  // running sums of dt
+  EXPECT_EQ(h.value(3, 1), 8.0);
+
+  h.reset();
+  EXPECT_EQ(h.size(), 1u);
+  EXPECT_FALSE(h.has_data());
+  EXPECT_EQ(h.last_time(), 0.0);
+}
+
+// A window of 1 time unit at dt = 0.125 (exact in binary): the window grows
+// to span 1, then every record drops exactly the oldest point. The ring
+// wraps many times (capacity 1024 is far above the 9 points).
+TEST(SlidingHistory, SlidesOnceTheWindowSpansItsLengthAndKeepsItsLengthAfterwards) {
+  SlidingHistory h(1.0);
+  std::deque<double> expected_times{0};  // the model: a plain queue
+  double t = 0;
+  for (int i = 1; i <= 5000; ++i) {
+    h.record({double(i), 0, 0, 0}, 0.125);
+    t += 0.125;
+    expected_times.push_back(t);
+    if (i == 1 || expected_times.back() - expected_times.front() >= 1.0) expected_times.pop_front();
+    ASSERT_EQ(h.size(), expected_times.size()) << "after record " << i;
+    ASSERT_EQ(h.first_time(), expected_times.front());
+    ASSERT_EQ(h.last_time(), expected_times.back());
+  }
+  // 1 / 0.125 = 8 steps span the window; it then holds 8 points.
+  EXPECT_EQ(h.size(), 8u);
+  const auto times = values_of(h.times());
+  EXPECT_EQ(times, std::vector<double>(expected_times.begin(), expected_times.end()));
+  EXPECT_EQ(h.value(0, h.size() - 1), 5000.0);
+}
+
+TEST(SlidingHistory, StaysBoundedWhenTheTimesStopAdvancing) {
+  // dt so small next to the time that t + dt == t: the span is never
+  // reached, the point bound still holds.
+  SlidingHistory h(20.0, 100);
+  h.record({0, 0, 0, 0}, 1e20);
+  for (int i = 0; i < 1000; ++i) h.record({double(i), 0, 0, 0}, 1.0);
+  EXPECT_EQ(h.size(), 100u);
+  EXPECT_EQ(h.value(0, 99), 999.0);
+  EXPECT_EQ(h.value(0, 0), 900.0);
+}
+
+// Kinetic energies of realistic size and spread, through growth, wrapping,
+// sliding and several resyncs: the truncated mean and deviation equal those
+// of a two-pass computation over the window at every checkpoint.
+TEST(SlidingHistory, RunningStatisticsTruncateLikeTwoPasses) {
+  SlidingHistory h(0.5);  // 5000 points at dt = 1e-4
+  std::mt19937_64 rng(7);
+  std::normal_distribution<double> noise(0, 1);
+  double drift = 0;
+  for (int i = 1; i <= 3 * int(SlidingHistory::RESYNC_EVERY); ++i) {
+    drift += 0.01 * noise(rng);
+    const double k1 = std::abs(3000 + 400 * drift + 250 * noise(rng));
+    const double k2 = std::abs(50 + 30 * noise(rng));
+    h.record({k1, k2, -100 * noise(rng), 1e4}, 0.0001);
+    if (i % 997 != 0) continue;
+    for (int n = 1; n <= 2; ++n) {
+      const auto [mean, dev] = h.kinetic_stats(n);
+      const auto [rmean, rdev] = reference(values_of(h.series(n - 1)));
+      ASSERT_EQ(std::trunc(mean), std::trunc(rmean)) << "record " << i << " dipole " << n;
+      ASSERT_EQ(std::trunc(dev), std::trunc(rdev)) << "record " << i << " dipole " << n;
+      ASSERT_NEAR(mean, rmean, 1e-9 * std::abs(rmean));
+      ASSERT_NEAR(dev, rdev, 1e-9 * rdev + 1e-12);
+    }
+  }
+}
+
+TEST(SlidingHistory, StatisticsOfTheResetStateAndOfConstantSeriesAreExact) {
+  SlidingHistory h;
+  EXPECT_EQ(h.kinetic_stats(1), std::make_pair(0.0, 0.0));
+  for (int i = 0; i < 100; ++i) h.record({1234.5, 7, 0, 0}, 0.0001);
+  EXPECT_EQ(h.kinetic_stats(1), std::make_pair(1234.5, 0.0));
+  EXPECT_EQ(h.kinetic_stats(2), std::make_pair(7.0, 0.0));
+}
+
+TEST(SlidingHistory, ANonFiniteValueMakesTheStatisticsNonFiniteUntilItSlidesOut) {
+  SlidingHistory h(0.0005);  // windows of 5 points at dt = 1e-4
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  h.record({10, 10, 0, 0}, 0.0001);
+  h.record({nan, inf, 0, 0}, 0.0001);
+  EXPECT_FALSE(std::isfinite(h.kinetic_stats(1).first));
+  EXPECT_FALSE(std::isfinite(h.kinetic_stats(2).second));
+  for (int i = 0; i < 10; ++i) h.record({10, 20, 0, 0}, 0.0001);
+  EXPECT_EQ(h.kinetic_stats(1), std::make_pair(10.0, 0.0));
+  EXPECT_EQ(h.kinetic_stats(2), std::make_pair(20.0, 0.0));
+}
+
+TEST(SlidingHistory, HugeFiniteValuesFallBackToTwoPasses) {
+  // Squares overflow the running sums; the answer is still finite.
+  SlidingHistory h;
+  h.record({1e300, 0, 0, 0}, 0.0001);
+  h.record({-1e300, 0, 0, 0}, 0.0001);
+  const auto [mean, dev] = h.kinetic_stats(1);
+  const auto [rmean, rdev] = reference(values_of(h.series(0)));
+  EXPECT_EQ(mean, rmean);
+  EXPECT_EQ(dev, rdev);
+}
+
+TEST(TruncatedDecimal, TruncatesTowardZeroAndPrintsEveryDigit) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{0, "0"},         {-0.9, "0"},          {2.9, "2"}, {-2.9, "-2"}, {50000.99, "50000"},
+               {-0.0, "0"},      {1e30, "1000000000000000019884624838656"}};
+  for (const auto& c : cases) EXPECT_EQ(demo::truncated_decimal(c.v), c.text) << c.v;
+  EXPECT_THROW(demo::truncated_decimal(std::nan("")), std::domain_error);
+}
+
+}  // namespace
