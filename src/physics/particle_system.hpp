@@ -70,6 +70,7 @@ struct ChargeEnd {
   int dipole = 0;          // k = e div 2
   Vec2 q = Vec2::Zero();   // position of the end
   Vec2 v = Vec2::Zero();   // velocity of the end
+  Vec2 lever = Vec2::Zero();  // a = q − the dipole's centre
 };
 
 class ParticleSystem {

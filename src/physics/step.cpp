@@ -8,6 +8,9 @@
 // with the quadratic scan of reference_scan.hpp, so both give the same bits.
 //
 // Decisions taken here:
+// - Gas–gas: a row's contacts are met one after the other with its present
+//   velocity, so every exchange keeps energy and momentum (see
+//   resolve_gas_turn for the fault this mends).
 // - Rescaling when the dipoles and the gas have no kinetic energy at all: no
 //   factor can reach a positive target, so the velocities stay 0 (no division
 //   by zero); a negative target still fails.
@@ -154,15 +157,16 @@ void ParticleSystem::build_grid() {
   grid_ready_ = true;
 }
 
-// End e of dipole k = e div 2: Q = pos ± r·(c, s), V = c_vel ± w·(−s, c),
-// + for the positive (even) end. The turning part has no factor r.
+// End e of dipole k = e div 2: Q = pos ± r·(cos, sin)(actangle), + for the
+// positive (even) end; lever arm a = Q − pos; the end's velocity is that of
+// the rigid body at Q, V = c_vel + w·(−a.y, a.x).
 ChargeEnd ParticleSystem::charge_end(int e) const {
   const Dipole& p = dipoles[e / 2];
-  const double c = std::cos(p.actangle), s = std::sin(p.actangle);
-  const Vec2 arm(r * c, r * s);
-  const Vec2 spin = p.w * Vec2(-s, c);
-  if (e % 2 == 0) return ChargeEnd{e / 2, p.pos + arm, p.c_vel + spin};
-  return ChargeEnd{e / 2, p.pos - arm, p.c_vel - spin};
+  const Vec2 arm(r * std::cos(p.actangle), r * std::sin(p.actangle));
+  const Vec2 q = e % 2 == 0 ? Vec2(p.pos + arm) : Vec2(p.pos - arm);
+  const Vec2 lever = q - p.pos;
+  const Vec2 v = p.c_vel + p.w * Vec2(-lever.y(), lever.x());
+  return ChargeEnd{e / 2, q, v, lever};
 }
 
 void ParticleSystem::charges_on_grid() {
@@ -195,56 +199,67 @@ void ParticleSystem::gas_on_grid() {
   }
 }
 
-// Each contact row with d = (x, y) − Q hands the end the momentum
-//   J = λ·d,  λ = ((m·v − charge_mass·V)·d) / |d|²,
-// and loses it: v −= J/m. The dipole (mass 2·charge_mass) takes the summed J
-// as Δv/2 with Δv = ΣJ/charge_mass, and the torque of charge_mass·Δv at the
-// end's lever arm turns it with I_end = charge_mass·(2·d_radius²/5 + r²).
+// Each contact is a frictionless elastic collision of a disk (mass m) with
+// the rigid dipole (mass M = 2·charge_mass, moment of inertia I about its
+// centre) at the charge. With n = d/|d|, d from Q to the particle, and the
+// approach speed u = (v − V)·n, only an approaching contact (u < 0) gives the
+// impulse
+//   j = −2u / (1/m + 1/M + (a × n)²/I),
+// which conserves kinetic energy, momentum and angular momentum (the impulse
+// acts along the line through both centres). The particle takes (j/m)·n at
+// once; the dipole's share J = −j·n is summed over the end's contacts, in
+// row order, and handed over through dv += ΣJ/M and dw += (a × ΣJ)/I. All
+// contacts of the step see the dipole's velocities as the walls left them.
 void ParticleSystem::resolve_charge_contacts(const ChargeEnd& end, std::span<const int> rows) {
+  const double mass = 2 * charge_mass;
+  const double inertia = moment_of_inertia();
   Vec2 sum = Vec2::Zero();
-  bool first = true;
+  bool any = false;
   for (const int j : rows) {
     double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
     const double dx = g[X] - end.q.x(), dy = g[Y] - end.q.y();
-    const double lambda =
-        ((m * g[VX] - charge_mass * end.v.x()) * dx + (m * g[VY] - charge_mass * end.v.y()) * dy) /
-        (dx * dx + dy * dy);
-    const Vec2 impulse(lambda * dx, lambda * dy);
-    g[VX] -= impulse.x() / m;
-    g[VY] -= impulse.y() / m;
-    sum = first ? impulse : Vec2(sum + impulse);
-    first = false;
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    const Vec2 n(dx / dist, dy / dist);
+    const double u = (g[VX] - end.v.x()) * n.x() + (g[VY] - end.v.y()) * n.y();
+    if (!(u < 0)) continue;  // separating (or resting) contact: nothing to exchange
+    const double arm = cross(end.lever, n);
+    const double impulse = -2 * u / (1 / m + 1 / mass + arm * arm / inertia);
+    g[VX] += impulse / m * n.x();
+    g[VY] += impulse / m * n.y();
+    const Vec2 to_dipole = -impulse * n;
+    sum = any ? Vec2(sum + to_dipole) : to_dipole;
+    any = true;
   }
+  if (!any) return;
   const int k = end.dipole;
-  const Vec2 delta_v = sum / charge_mass;
-  dv[k] += delta_v / 2;
-  const double torque = cross(end.q - dipoles[k].pos, charge_mass * delta_v);
-  const double inertia_end = charge_mass * ((2 * (d_radius * d_radius)) / 5 + 1 * (r * r));
-  dw[k] += torque / inertia_end;
+  dv[k] += sum / mass;
+  dw[k] += cross(end.lever, sum) / inertia;
 }
 
-// Row i meets each later contact j with its velocity v from before its turn:
-//   T_j = λ_j·d,  λ_j = ((v_j − v)·d) / |d|²,  d = p_j − p_i,
-// v_j −= T_j, and row i takes the sum of all T_j. For one contact this swaps
-// the normal velocity components of two equal masses.
+// Row i meets its later contacts j one after the other, each time with its
+// present velocity v_i:
+//   T_j = λ_j·d,  λ_j = ((v_j − v_i)·d) / |d|²,  d = p_j − p_i,
+// v_j −= T_j, v_i += T_j: the elastic exchange of the normal velocity
+// components of two equal masses, which keeps kinetic energy and momentum.
+// (Meeting every contact with v_i from before the turn and adding all T_j at
+// the end would create energy whenever a row touches two or more others: a
+// row at speed 2 between two resting neighbours would leave all three at
+// speed 2. Pairs in contact stay in contact at low speeds — there is no test
+// of approach — so such clusters pumped energy every step, the rescaling
+// drained the rest of the gas to pay for it, and the gas froze around a few
+// hot clusters.) With one contact both forms are the same.
 void ParticleSystem::resolve_gas_turn(int i, std::span<const int> later_rows) {
   double* gi = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
-  const double vx = gi[VX], vy = gi[VY];
-  double sx = 0, sy = 0;
-  bool first = true;
   for (const int j : later_rows) {
     double* gj = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
     const double dx = gj[X] - gi[X], dy = gj[Y] - gi[Y];
-    const double lambda = ((gj[VX] - vx) * dx + (gj[VY] - vy) * dy) / (dx * dx + dy * dy);
+    const double lambda = ((gj[VX] - gi[VX]) * dx + (gj[VY] - gi[VY]) * dy) / (dx * dx + dy * dy);
     const double tx = lambda * dx, ty = lambda * dy;
     gj[VX] -= tx;
     gj[VY] -= ty;
-    sx = first ? tx : sx + tx;
-    sy = first ? ty : sy + ty;
-    first = false;
+    gi[VX] += tx;
+    gi[VY] += ty;
   }
-  gi[VX] += sx;
-  gi[VY] += sy;
 }
 
 // ---------------------------------------------------------------------------

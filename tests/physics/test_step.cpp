@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "particle_system.hpp"
 
@@ -86,14 +89,18 @@ TEST(DipoleWalls, SpinIsReversedOnlyWhenItDrivesTheEndOut) {
   }
 }
 
+// One contact of a resting dipole (r 15, d_radius 5, masses 1: M = 2,
+// I = 20 + 450 = 470) with a particle moving at 5 towards its positive end.
 TEST(ChargeGas, HeadOnAlongTheAxis) {
   auto s = quiet(1);
-  s.dipoles[0] = Dipole({-15, 0});  // positive end Q = (0, 0), at rest
+  s.dipoles[0] = Dipole({-15, 0});  // positive end Q = (0, 0)
   set_row(s, 0, 2, 0, -5, 0);
   s.collide_charges_with_gas();
-  EXPECT_EQ(s.entities(0, VX), 0);
+  // Lever arm parallel to n: j = 10 / (1 + 1/2) = 20/3.
+  EXPECT_DOUBLE_EQ(s.entities(0, VX), 5.0 / 3);
   EXPECT_EQ(s.entities(0, VY), 0);
-  EXPECT_EQ(s.dv[0], Vec2(-2.5, 0));
+  EXPECT_DOUBLE_EQ(s.dv[0].x(), -10.0 / 3);
+  EXPECT_EQ(s.dv[0].y(), 0);
   EXPECT_EQ(s.dw[0], 0);
   EXPECT_EQ(s.dv[1], Vec2::Zero());
 }
@@ -103,9 +110,85 @@ TEST(ChargeGas, OffTheAxisTurnsTheDipole) {
   s.dipoles[0] = Dipole({0, 0});  // positive end Q = (15, 0)
   set_row(s, 0, 15, 2, 0, -5);
   s.collide_charges_with_gas();
-  EXPECT_EQ(s.entities(0, VY), 0);
-  EXPECT_EQ(s.dv[0], Vec2(0, -2.5));
-  EXPECT_DOUBLE_EQ(s.dw[0], -75.0 / 235);
+  // a × n = 15: j = 10 / (1 + 1/2 + 225/470) = 470/93.
+  EXPECT_EQ(s.entities(0, VX), 0);
+  EXPECT_NEAR(s.entities(0, VY), 5.0 / 93, 1e-15);  // −5 + 470/93: cancellation
+  EXPECT_EQ(s.dv[0].x(), 0);
+  EXPECT_DOUBLE_EQ(s.dv[0].y(), -235.0 / 93);
+  EXPECT_DOUBLE_EQ(s.dw[0], -5.0 / 31);
+}
+
+TEST(ChargeGas, SeparatingContactChangesNothing) {
+  struct Case { const char* what; Vec2 particle_v; Dipole d; };
+  const Case cases[] = {
+      {"particle leaving", {0, 5}, Dipole({0, 0})},
+      {"particle grazing", {3, 0}, Dipole({0, 0})},
+      {"dipole pulling away", {0, 0}, Dipole({0, 0}, 15, 0, {0, -1})},
+      {"end turning away", {0, 0}, Dipole({0, 0}, 15, 0, {0, 0}, -0.1)},
+  };
+  for (const auto& c : cases) {
+    auto s = quiet(1);
+    s.dipoles[0] = c.d;
+    set_row(s, 0, 15, 2, c.particle_v.x(), c.particle_v.y());
+    s.collide_charges_with_gas();
+    EXPECT_EQ(s.entities(0, VX), c.particle_v.x()) << c.what;
+    EXPECT_EQ(s.entities(0, VY), c.particle_v.y()) << c.what;
+    EXPECT_EQ(s.dv[0], Vec2::Zero()) << c.what;
+    EXPECT_EQ(s.dw[0], 0) << c.what;
+  }
+}
+
+// Kinetic energy, momentum and angular momentum (about any fixed point) of
+// particle plus dipole are the same before and after one contact, whatever
+// the masses, the spin and the lever arm.
+TEST(ChargeGas, OneContactConservesEnergyAndBothMomenta) {
+  // The particle sits `offset` from end `e` and approaches it.
+  struct Case { double m, charge_mass; Dipole d; int e; Vec2 offset, v; };
+  const Dipole turning({40, 30}, 15, 0.7, {2, -1}, 0.8);
+  const Dipole heavy({40, 30}, 15, -2.1, {-3, 5}, -1.5);
+  const Dipole spinning({10, 10}, 15, 1.2, {0, 0}, 3);
+  const Case cases[] = {
+      {1, 1, Dipole({0, 0}), 0, {0, 2}, {0, -5}},
+      {1, 1, Dipole({-15, 0}), 0, {2, 0}, {-5, 0}},
+      {3, 0.5, turning, 0, {3.2, -2.4}, {-20, 10}},
+      {3, 0.5, turning, 1, {3.2, -2.4}, {-20, 10}},
+      {0.2, 4, heavy, 0, {3.2, -2.4}, {-40, 30}},
+      {0.2, 4, heavy, 1, {3.2, -2.4}, {-40, 30}},
+      {1, 1, spinning, 0, {-3.2, 2.4}, {0, 0}},  // the spin alone drives the end into it
+      {1, 1, spinning, 1, {3.2, -2.4}, {0, 0}},
+  };
+  const Vec2 origins[] = {{0, 0}, {100, -40}, {-7, 300}};
+  for (std::size_t ci = 0; ci < std::size(cases); ++ci) {
+    const auto& c = cases[ci];
+    ParticleSystem s(1, 1, 1500, 500, 500, 5, 15, 0, c.charge_mass, c.m, 1, 3);
+    s.dipoles = {c.d, Dipole({1200, 250})};
+    const auto [plus, minus] = c.d.get_positions();
+    const Vec2 at = (c.e == 0 ? plus : minus) + c.offset;
+    set_row(s, 0, at.x(), at.y(), c.v.x(), c.v.y());
+
+    const auto totals = [&](const Vec2& origin) {
+      const Dipole& d = s.dipoles[0];
+      const Vec2 p(s.entities(0, X), s.entities(0, Y)), v(s.entities(0, VX), s.entities(0, VY));
+      const double energy = 0.5 * s.m * v.squaredNorm() + get_kinetic(d, s.charge_mass, 5, 15);
+      const Vec2 momentum = s.m * v + 2 * s.charge_mass * d.c_vel;
+      const double angular = s.m * cross(p - origin, v) +
+                             2 * s.charge_mass * cross(d.pos - origin, d.c_vel) +
+                             s.moment_of_inertia() * d.w;
+      return std::tuple{energy, momentum, angular};
+    };
+    std::vector<std::tuple<double, Vec2, double>> before;
+    for (const auto& o : origins) before.push_back(totals(o));
+    s.collide_charges_with_gas();
+    s.add_collision_velocities();
+    EXPECT_NE(Vec2(s.entities(0, VX), s.entities(0, VY)), c.v) << "case " << ci << " collides";
+    for (std::size_t oi = 0; oi < std::size(origins); ++oi) {
+      const auto [e0, p0, l0] = before[oi];
+      const auto [e1, p1, l1] = totals(origins[oi]);
+      EXPECT_NEAR(e1, e0, 1e-12 * (1 + e0)) << "energy, case " << ci;
+      EXPECT_NEAR((p1 - p0).norm(), 0, 1e-12 * (1 + p0.norm())) << "momentum, case " << ci;
+      EXPECT_NEAR(l1, l0, 1e-11 * (1 + std::abs(l0))) << "angular momentum, case " << ci << " origin " << oi;
+    }
+  }
 }
 
 TEST(ChargeGas, NoContactAtTheEndsPositionOrBeyondReach) {
@@ -138,16 +221,35 @@ TEST(GasGas, ExchangeOnContactWhetherApproachingOrNot) {
   }
 }
 
-TEST(GasGas, RowMeetsAllItsContactsWithItsOldVelocity) {
-  // Row 0 touches rows 1 and 2; both see row 0's velocity from before its turn.
+TEST(GasGas, RowMeetsItsContactsOneAfterTheOther) {
+  // Row 0 at speed 2 between two resting neighbours: it hands its velocity
+  // to row 1 and is then at rest for row 2 (not −2, 2, 2: three times the
+  // energy).
   auto s = quiet(3, 100, 100);
   set_row(s, 0, 10, 10, 2, 0);
   set_row(s, 1, 11, 10, 0, 0);
   set_row(s, 2, 9, 10, 0, 0);
   s.collide_gas();
+  EXPECT_EQ(s.entities(0, VX), 0);
   EXPECT_EQ(s.entities(1, VX), 2);
-  EXPECT_EQ(s.entities(2, VX), 2);
-  EXPECT_EQ(s.entities(0, VX), -2);  // 2 + (−2) + (−2)
+  EXPECT_EQ(s.entities(2, VX), 0);
+}
+
+TEST(GasGas, CrowdedGasKeepsEnergyAndMomentum) {
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    ParticleSystem s(800, 1, 50, 50, 100, 5, 15, 0, 1, 1, 1, seed);
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> pos(0, 50), vel(-100, 100);
+    for (int i = 0; i < s.count; ++i) set_row(s, i, pos(rng), pos(rng), vel(rng), vel(rng));
+    const double energy = s.get_full_particles_energy();
+    const Vec2 momentum(s.entities.col(VX).sum(), s.entities.col(VY).sum());
+    const GasTable before = s.entities;
+    s.collide_gas();
+    EXPECT_NE(s.entities, before) << "many contacts";
+    EXPECT_NEAR(s.get_full_particles_energy(), energy, 1e-12 * energy);
+    EXPECT_NEAR(s.entities.col(VX).sum(), momentum.x(), 1e-9);
+    EXPECT_NEAR(s.entities.col(VY).sum(), momentum.y(), 1e-9);
+  }
 }
 
 TEST(Rescaling, BringsKineticEnergyToTheTarget) {
