@@ -23,9 +23,15 @@ std::uint8_t to_byte(double fraction) {
   return static_cast<std::uint8_t>(fraction * 255);
 }
 
-// Whole pixels: round half up. Callers clip or clamp first, so the value is
-// finite and well inside int range.
-int px(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// Whole pixels: round half up, floor(v + 0.5). Callers clip or clamp first,
+// so the value is finite and well inside int range. (Written with a cast:
+// without SSE4.1, std::floor is a library call, and thick lines take one
+// per row.)
+int px(double v) {
+  const double u = v + 0.5;
+  const int i = static_cast<int>(u);
+  return i - (u < i);
+}
 
 // SDL2_gfx takes 16-bit coordinates.
 Sint16 px16(double v) {
@@ -58,6 +64,12 @@ bool clip_segment(Point& a, Point& b, double x0, double y0, double x1, double y1
 
 // --- Direct 32-bit span fills (the thick-line fast path) -----------------
 
+// Fills columns [x0, x1) of rows [y0, y1) of a 32-bit surface (already clipped).
+void fill_rect(SDL_Surface* s, int x0, int x1, int y0, int y1, Uint32 color) {
+  auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y0) * s->pitch;
+  for (int y = y0; y < y1; ++y, row += s->pitch) std::fill_n(reinterpret_cast<Uint32*>(row) + x0, x1 - x0, color);
+}
+
 struct Pixels {
   SDL_Surface* s;
   Uint32 color;
@@ -68,22 +80,11 @@ struct Pixels {
     auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
     std::fill(row + x0, row + x1 + 1, color);
   }
-  void vspan(int x, int y0, int y1) const {  // inclusive
-    if (x < 0 || x >= s->w) return;
-    y0 = std::max(y0, 0), y1 = std::min(y1, s->h - 1);
-    auto* p = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y0) * s->pitch + x * 4;
-    for (int y = y0; y <= y1; ++y, p += s->pitch) *reinterpret_cast<Uint32*>(p) = color;
-  }
-  // A disc of diameter w centred at c (the round joins of thick lines).
-  void disc(Point c, int w) const {
-    const double r = w / 2.0;
-    const int top = px(c.y - r);
-    for (int j = 0; j < w; ++j) {
-      const double off = j + 0.5 - r;
-      const double half = std::sqrt(std::max(0.0, r * r - off * off));
-      const int x0 = px(c.x - half), x1 = px(c.x + half) - 1;
-      if (x1 >= x0) hspan(top + j, x0, x1);
-    }
+  // A disc at c (the round joins of thick lines): row j spans
+  // [px(c.x) + rows[j].first, px(c.x) + rows[j].second].
+  void disc(Point c, const std::vector<std::pair<int, int>>& rows) const {
+    const int top = px(c.y - rows.size() / 2.0), cx = px(c.x);
+    for (std::size_t j = 0; j < rows.size(); ++j) hspan(top + static_cast<int>(j), cx + rows[j].first, cx + rows[j].second);
   }
 };
 
@@ -103,7 +104,8 @@ SDL_Surface* ChartRenderer::target() const {
 }
 
 void ChartRenderer::flush() {
-  if (surface != nullptr) SDL_RenderFlush(gfx::renderer_for(surface));
+  if (gfx_pending_ && surface != nullptr) SDL_RenderFlush(gfx::renderer_for(surface));
+  gfx_pending_ = false;
 }
 
 // =====================================================================
@@ -127,6 +129,7 @@ void ChartRenderer::draw_path(plot::GraphicsContextBase& gc, const plot::Path& p
 
   Point prev{0, 0};
   std::vector<Point> poly;
+  has_last_cap_ = false;
   for (const plot::Segment& seg : path.cleaned(total)) {
     switch (seg.code) {
       case plot::Code::LINETO:
@@ -166,6 +169,7 @@ void ChartRenderer::line(Point a, Point b, SDL_Color c, int w, bool aa) {
     return;
   }
   SDL_Renderer* r = gfx::renderer_for(s);
+  gfx_pending_ = true;
   if (aa) aalineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), c.r, c.g, c.b, 255);
   else if (w <= 1) lineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), c.r, c.g, c.b, 255);
   else thickLineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), static_cast<Uint8>(std::min(w, 255)), c.r, c.g, c.b, 255);
@@ -180,24 +184,58 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) gfx::throw_sdl_error("SDL_LockSurface");
   const Pixels pix{s, SDL_MapRGB(s->format, c.r, c.g, c.b)};
   const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len = std::hypot(dx, dy);
-  // Steps along the major axis m; spans run along the minor axis.
-  auto sweep = [&](double a_major, double a_minor, double d_major, double d_minor, double lo, double hi, auto span) {
+  const double len = std::sqrt(dx * dx + dy * dy);
+  // Steps along the major axis; each step fills `count` pixels across it,
+  // starting where the line's centre minus half the thickness falls.
+  const Uint32 color = pix.color;
+  if (len > 1e-9) {
+    const bool x_major = std::abs(dx) >= std::abs(dy);
+    const double d_major = x_major ? dx : dy, d_minor = x_major ? dy : dx;
+    const double a_major = x_major ? a.x : a.y, a_minor = x_major ? a.y : a.x;
     const double t = w * len / std::abs(d_major);
     const int count = std::max(1, px(t));
-    for (int m = px(lo); m <= px(hi); ++m) {
-      const int s0 = px(a_minor + (m - a_major) * d_minor / d_major - t / 2);
-      span(m, s0, s0 + count - 1);
+    const int major_end = x_major ? s->w : s->h, minor_end = x_major ? s->h : s->w;
+    const int m0 = std::max(px(std::min(a_major, a_major + d_major)), 0);
+    const int m1 = std::min(px(std::max(a_major, a_major + d_major)), major_end - 1);
+    // The start of each span by a 16.16 fixed-point DDA: floor by shift,
+    // no float-to-int conversion per step.
+    const double slope = d_minor / d_major;
+    const double start = a_minor + (m0 - a_major) * slope - t / 2 + 0.5;  // + 0.5: round half up
+    auto fixed = static_cast<std::int64_t>(std::llround(start * 65536.0));
+    const auto step = static_cast<std::int64_t>(std::llround(slope * 65536.0));
+    // Steps with the same span start form a rectangle: fill it in one go
+    // (a near-vertical line in a pixel column is one or two rectangles).
+    for (int m = m0; m <= m1;) {
+      const std::int64_t s0 = fixed >> 16;
+      std::int64_t n = m1 - m + 1;  // steps until the start moves
+      if (step > 0) n = std::min(n, ((s0 + 1) * 65536 - fixed + step - 1) / step);
+      if (step < 0) n = std::min(n, (fixed - s0 * 65536) / -step + 1);
+      const int lo = static_cast<int>(std::max<std::int64_t>(s0, 0));
+      const int hi = static_cast<int>(std::min<std::int64_t>(s0 + count, minor_end));
+      const int m_end = m + static_cast<int>(n);
+      if (lo < hi) {
+        if (x_major) fill_rect(s, m, m_end, lo, hi, color);
+        else fill_rect(s, lo, hi, m, m_end, color);
+      }
+      fixed += step * n;
+      m = m_end;
     }
-  };
-  if (len > 1e-9) {
-    if (std::abs(dx) >= std::abs(dy))
-      sweep(a.x, a.y, dx, dy, std::min(a.x, b.x), std::max(a.x, b.x), [&](int x, int y0, int y1) { pix.vspan(x, y0, y1); });
-    else
-      sweep(a.y, a.x, dy, dx, std::min(a.y, b.y), std::max(a.y, b.y), [&](int y, int x0, int x1) { pix.hspan(y, x0, x1); });
   }
-  pix.disc(a, w);
-  pix.disc(b, w);
+  if (disc_width_ != w) {  // rows of a disc of diameter w: half-width √(r² − off²)
+    disc_width_ = w;
+    disc_rows_.clear();
+    const double r = w / 2.0;
+    for (int j = 0; j < w; ++j) {
+      const double off = j + 0.5 - r;
+      const double half = std::sqrt(std::max(0.0, r * r - off * off));
+      disc_rows_.emplace_back(px(-half), px(half) - 1);
+    }
+  }
+  // A polyline's segments share their ends: one disc per joint is enough.
+  if (!has_last_cap_ || !(last_cap_ == a)) pix.disc(a, disc_rows_);
+  pix.disc(b, disc_rows_);
+  last_cap_ = b;
+  has_last_cap_ = true;
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
@@ -205,6 +243,7 @@ void ChartRenderer::bezier(std::span<const Point> ctrl, SDL_Color c, int steps) 
   std::array<Sint16, 4> vx{}, vy{};
   const std::size_t n = std::min<std::size_t>(ctrl.size(), 4);
   for (std::size_t i = 0; i < n; ++i) vx[i] = px16(ctrl[i].x), vy[i] = px16(ctrl[i].y);
+  gfx_pending_ = true;
   bezierRGBA(gfx::renderer_for(target()), vx.data(), vy.data(), static_cast<int>(n), steps, c.r, c.g, c.b, 255);
 }
 
@@ -212,6 +251,7 @@ void ChartRenderer::fill_polygon(std::span<const Point> pts, SDL_Color c) {
   std::vector<Sint16> vx, vy;
   vx.reserve(pts.size()), vy.reserve(pts.size());
   for (Point p : pts) vx.push_back(px16(p.x)), vy.push_back(px16(p.y));
+  gfx_pending_ = true;
   filledPolygonRGBA(gfx::renderer_for(target()), vx.data(), vy.data(), static_cast<int>(vx.size()), c.r, c.g, c.b, 255);
 }
 

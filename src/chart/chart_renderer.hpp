@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace chart {
 
@@ -90,6 +91,13 @@ class ChartRenderer : public plot::RendererBase {
 
  private:
   void thick_line(plot::Point a, plot::Point b, SDL_Color c, int w);
+
+  bool gfx_pending_ = false;  // SDL2_gfx drew since the last flush
+  plot::Point last_cap_{};    // where the previous thick segment ended
+  bool has_last_cap_ = false;
+  int disc_width_ = 0;                           // the width disc_rows_ was made for
+  std::vector<std::pair<int, int>> disc_rows_;   // spans of the rows of a disc of that diameter
+
 };
 
 }  // namespace chart

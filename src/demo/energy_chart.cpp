@@ -4,6 +4,7 @@
 #include "plot/backend.hpp"
 #include "plot/rc.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -28,10 +29,7 @@ constexpr double kTextSize = 15;  // points: axis label, title, legend
 // The smallest finite value of the series, if any.
 std::optional<double> finite_min(std::initializer_list<const plot::Series*> series) {
   double lo = std::numeric_limits<double>::infinity();
-  for (const plot::Series* s : series)
-    for (const auto& chunk : s->chunks())
-      for (double v : chunk)
-        if (std::isfinite(v) && v < lo) lo = v;
+  for (const plot::Series* s : series) lo = std::min(lo, plot::finite_range(*s).first);
   return std::isfinite(lo) ? std::optional<double>(lo) : std::nullopt;
 }
 

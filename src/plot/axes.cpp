@@ -25,20 +25,6 @@ FontProperties default_font(double size) {
   return f;
 }
 
-// Finite minimum and maximum of a series; {+inf, −inf} when it has none.
-std::pair<double, double> finite_range(const Series& s) {
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -lo;
-  for (const auto& chunk : s.chunks()) {
-    for (double v : chunk) {
-      if (!std::isfinite(v)) continue;
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
-    }
-  }
-  return {lo, hi};
-}
-
 void check_finite(std::optional<double> v) {
   if (v && !std::isfinite(*v)) throw std::invalid_argument("axis limits must be finite");
 }
@@ -281,6 +267,7 @@ void Axes::compute_limits() {
   for (const auto& l : lines_) {
     // Only points with both coordinates finite are drawn; the ranges of the
     // two series separately are what a plot of such data spans in practice.
+    // (Copies of one Series share its range: a shared time axis is scanned once.)
     auto [ax, bx] = finite_range(l->get_xdata());
     auto [ay, by] = finite_range(l->get_ydata());
     x0 = std::min(x0, ax), x1 = std::max(x1, bx), y0 = std::min(y0, ay), y1 = std::max(y1, by);

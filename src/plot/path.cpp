@@ -1,6 +1,9 @@
 #include "path.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace plot {
@@ -46,34 +49,97 @@ namespace {
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The pixel column of x: floor(x) as an integer. Beyond ±2^52 pixels every
+// x is far off any surface; those share the two outermost columns.
+inline std::int64_t column_of(double x) {
+  constexpr double kFar = 4503599627370496.0;  // 2^52
+  x = x < -kFar ? -kFar : (x > kFar ? kFar : x);
+  const auto c = static_cast<std::int64_t>(x);
+  return c - (static_cast<double>(c) > x);  // truncation rounds negatives up
+}
+
 // Collects polyline points column by column (see Path::cleaned). A group is
 // the run of consecutive points whose x falls in one pixel column; when the
 // run ends, its first, lowest, highest and last points are emitted in the
 // order they came. The segment joining two groups is kept exactly, and
 // inside a column the kept points span the same rows as the dropped ones.
+//
+// Points arrive in data coordinates and go out through the separable map
+// x' = a·x + e, y' = d·y + f (a > 0). The column test is done in data
+// units, against the column's bounds mapped back, so the hot loop neither
+// transforms nor rounds: the map is monotonic in y, so the data extremes
+// are the pixel extremes, and only the kept points are transformed.
 class ColumnSimplifier {
  public:
-  explicit ColumnSimplifier(std::vector<Segment>& out) : out_(out) {}
+  ColumnSimplifier(std::vector<Segment>& out, double a, double e, double d, double f)
+      : out_(out), a_(a), e_(e), d_(d), f_(f) {}
 
-  void move_to(Point p) {
+  // The next point; `pen_up` starts a new run (first point, or after a
+  // dropped one).
+  void add(Point p, bool pen_up) {
+    if (!pen_up && open_ && p.x >= lo_x_ && p.x < hi_x_) {
+      ++count_;
+      if (p.y < lo_.y) lo_ = p, lo_i_ = count_;
+      if (p.y > hi_.y) hi_ = p, hi_i_ = count_;
+      last_ = p;
+      return;
+    }
+    const Code code = pen_up || !open_ ? Code::MOVETO : Code::LINETO;
     flush();
-    start(p, Code::MOVETO);
+    start(p, code);
   }
-  void line_to(Point p) {
-    const double col = std::floor(p.x);
-    if (!open_) {
-      start(p, Code::MOVETO);  // a line without a start begins here
-      return;
+  // Takes the leading points of x, y (count of them) that are finite and
+  // fall in the open column; returns how many it took. The hot loop of long
+  // lines: locals only, two compares for x, two for y.
+  std::size_t scan(const double* x, const double* y, std::size_t count) {
+    if (!open_) return 0;
+    const double x0 = lo_x_, x1 = hi_x_;
+    double lo = lo_.y, hi = hi_.y;
+    double lo_k = -1, hi_k = -1;  // index (in this call) of a new extreme; −1: none
+    std::size_t k = 0;
+#if defined(__GNUC__)
+    // Two points a step: the column test, the finite test and the running
+    // extremes with their indices, all lane-wise. Strict compares keep the
+    // first occurrence within a lane; the lanes are merged below.
+    typedef double v2d __attribute__((vector_size(16)));
+    typedef long long v2l __attribute__((vector_size(16)));
+    const v2d vx0{x0, x0}, vx1{x1, x1}, two{2, 2};
+    v2d vlo{lo, lo}, vhi{hi, hi}, vlok{-1, -1}, vhik{-1, -1}, idx{0, 1};
+    for (; k + 2 <= count; k += 2, idx += two) {
+      v2d xa, ya;
+      std::memcpy(&xa, x + k, sizeof xa);
+      std::memcpy(&ya, y + k, sizeof ya);
+      const v2l ok = (xa >= vx0) & (xa < vx1) & (ya - ya == 0);
+      if (ok[0] == 0 || ok[1] == 0) break;
+      const v2l mlo = ya < vlo, mhi = ya > vhi;
+      vlo = mlo ? ya : vlo;
+      vlok = mlo ? idx : vlok;
+      vhi = mhi ? ya : vhi;
+      vhik = mhi ? idx : vhik;
     }
-    if (col != col_) {
-      flush();
-      start(p, Code::LINETO);
-      return;
+    for (int j = 0; j < 2; ++j) {
+      if (vlo[j] < lo || (vlo[j] == lo && vlok[j] >= 0 && (lo_k < 0 || vlok[j] < lo_k))) lo = vlo[j], lo_k = vlok[j];
+      if (vhi[j] > hi || (vhi[j] == hi && vhik[j] >= 0 && (hi_k < 0 || vhik[j] < hi_k))) hi = vhi[j], hi_k = vhik[j];
     }
-    ++count_;
-    if (p.y < lo_.y) lo_ = p, lo_i_ = count_;
-    if (p.y > hi_.y) hi_ = p, hi_i_ = count_;
-    last_ = p;
+#endif
+    for (; k < count; ++k) {
+      const double yv = y[k];
+      if (!(x[k] >= x0 && x[k] < x1 && yv - yv == 0)) break;  // NaN and ±inf fail too
+      if (yv < lo) lo = yv, lo_k = static_cast<double>(k);
+      if (yv > hi) hi = yv, hi_k = static_cast<double>(k);
+    }
+    if (k == 0) return 0;
+    if (lo_k >= 0) {
+      const auto i = static_cast<std::size_t>(lo_k);
+      lo_ = {x[i], lo}, lo_i_ = count_ + 1 + i;
+    }
+    if (hi_k >= 0) {
+      const auto i = static_cast<std::size_t>(hi_k);
+      hi_ = {x[i], hi}, hi_i_ = count_ + 1 + i;
+    }
+    count_ += k;
+    last_ = {x[k - 1], y[k - 1]};
+    return k;
   }
   void flush() {
     if (!open_) return;
@@ -93,7 +159,9 @@ class ColumnSimplifier {
  private:
   void start(Point p, Code c) {
     open_ = true;
-    col_ = std::floor(p.x);
+    const auto col = static_cast<double>(column_of(a_ * p.x + e_));
+    lo_x_ = (col - e_) / a_;
+    hi_x_ = (col + 1 - e_) / a_;
     first_ = lo_ = hi_ = last_ = p;
     first_code_ = c;
     count_ = lo_i_ = hi_i_ = 0;
@@ -101,18 +169,35 @@ class ColumnSimplifier {
   void emit(Point p, Code c) {
     Segment s;
     s.code = c;
-    s.pts[0] = p;
+    s.pts[0] = {a_ * p.x + e_, d_ * p.y + f_};
     s.n = 1;
     out_.push_back(s);
   }
 
   std::vector<Segment>& out_;
+  double a_, e_, d_, f_;
   bool open_ = false;
-  double col_ = 0;
+  double lo_x_ = 0, hi_x_ = 0;  // the current column, in data units
   Point first_, lo_, hi_, last_;
   Code first_code_ = Code::MOVETO;
   std::size_t count_ = 0, lo_i_ = 0, hi_i_ = 0;  // indices within the group, first = 0
 };
+
+// Calls f(x, y) for the zipped elements of two series of equal length,
+// over runs where both are contiguous (no per-element chunk checks).
+template <class F>
+void zip_runs(const Series& xs, const Series& ys, F&& f) {
+  const auto& cx = xs.chunks();
+  const auto& cy = ys.chunks();
+  std::size_t ix = 0, iy = 0, ox = 0, oy = 0;
+  while (ix < cx.size() && iy < cy.size()) {
+    const std::size_t n = std::min(cx[ix].size() - ox, cy[iy].size() - oy);
+    f(cx[ix].data() + ox, cy[iy].data() + oy, n);
+    ox += n, oy += n;
+    if (ox == cx[ix].size()) ++ix, ox = 0;
+    if (oy == cy[iy].size()) ++iy, oy = 0;
+  }
+}
 
 }  // namespace
 
@@ -122,43 +207,48 @@ std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) c
 
   if (opt.simplify && should_simplify()) {
     // Hot path: long polylines. Zip the coordinates chunk by chunk.
-    out.reserve(4096);
-    ColumnSimplifier simp(out);
+    out.reserve(1024);
+    // Separable maps with x growing rightwards are applied by the
+    // simplifier to the kept points only; any other map is applied first.
+    const bool direct = t.is_separable() && t.a() > 0 && t.d() != 0;
+    ColumnSimplifier simp(out, direct ? t.a() : 1, direct ? t.e() : 0, direct ? t.d() : 1, direct ? t.f() : 0);
     bool pen_up = true;  // the next point starts a new run (after a dropped one)
+    auto take = [&](Point p, bool move) {
+      // x − x is 0 only for finite x: one test for NaN and both infinities.
+      // (A finite data point maps to a finite pixel for any sane map.)
+      if (opt.remove_nans && !((p.x - p.x) == 0 && (p.y - p.y) == 0)) {
+        pen_up = true;
+        return;
+      }
+      simp.add(p, pen_up || move);
+      pen_up = false;
+    };
     if (viewed_) {
-      SeriesCursor cx(xs_), cy(ys_);
-      for (std::size_t i = 0; i < n; ++i) {
-        const Point p = t.apply({cx.next(), cy.next()});
-        if (opt.remove_nans && !finite(p)) {
-          pen_up = true;
-          continue;
-        }
-        if (pen_up) {
-          simp.move_to(p);
-          pen_up = false;
-        } else {
-          simp.line_to(p);
-        }
-      }
+      zip_runs(xs_, ys_, [&](const double* x, const double* y, std::size_t count) {
+        if (direct) {
+          for (std::size_t k = 0; k < count;) {
+            if (!pen_up) k += simp.scan(x + k, y + k, count - k);
+            if (k < count) take({x[k], y[k]}, false), ++k;
+          }
+        } else
+          for (std::size_t k = 0; k < count; ++k) take(t.apply({x[k], y[k]}), false);
+      });
     } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        const Point p = t.apply(vertices_[i]);
-        if (opt.remove_nans && !finite(p)) {
-          pen_up = true;
-          continue;
-        }
-        if (pen_up || code(i) == Code::MOVETO) {
-          simp.move_to(p);
-          pen_up = false;
-        } else {
-          simp.line_to(p);
-        }
-      }
+      for (std::size_t i = 0; i < n; ++i) take(direct ? vertices_[i] : t.apply(vertices_[i]), code(i) == Code::MOVETO);
     }
     simp.flush();
     return out;
   }
 
+  // A viewed polyline is read once, run by run, rather than by index.
+  std::vector<Point> viewed_points;
+  if (viewed_) {
+    viewed_points.reserve(n);
+    zip_runs(xs_, ys_, [&](const double* x, const double* y, std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) viewed_points.push_back({x[k], y[k]});
+    });
+  }
+  const std::vector<Point>& pts = viewed_ ? viewed_points : vertices_;
   out.reserve(n);
   bool dropped = false;  // a segment was dropped: the next drawn one starts with a MOVETO
   for (std::size_t i = 0; i < n;) {
@@ -173,7 +263,7 @@ std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) c
     bool ok = true;
     for (int j = 0; j < k; ++j) {
       const std::size_t idx = std::min(i + static_cast<std::size_t>(j), n - 1);
-      s.pts[static_cast<std::size_t>(j)] = t.apply(vertex(idx));
+      s.pts[static_cast<std::size_t>(j)] = t.apply(pts[idx]);
       if (c != Code::CLOSEPOLY && !finite(s.pts[static_cast<std::size_t>(j)])) ok = false;
     }
     i += static_cast<std::size_t>(k);

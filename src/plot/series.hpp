@@ -4,16 +4,25 @@
 // copy of it: the hot loops walk chunk by chunk over contiguous memory.
 //
 // A Series either views memory that must outlive it (the figure that uses
-// it), or owns a vector (copy_of).
+// it), or owns a vector (copy_of). Its values must not change while it is
+// in use: copies share the cached range of finite values (finite_range),
+// so the time axis of several lines is scanned once.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace plot {
+
+class Series;
+// The smallest and largest finite values of the series; {+inf, −inf} when
+// it has none. Computed once per series and its copies.
+std::pair<double, double> finite_range(const Series& s);
 
 class Series {
  public:
@@ -82,33 +91,13 @@ class Series {
     size_ += c.size();
   }
 
+  friend std::pair<double, double> finite_range(const Series& s);
+
   std::vector<std::span<const double>> chunks_;
   std::shared_ptr<const std::vector<double>> owned_;
   std::size_t size_ = 0;
-};
-
-// Walks a Series element by element, chunk to chunk, without the search of
-// operator[]. Used to zip the x and y series of a line.
-class SeriesCursor {
- public:
-  explicit SeriesCursor(const Series& s) : chunks_(&s.chunks()) { enter(0); }
-  double next() {
-    if (p_ == end_) enter(chunk_ + 1);
-    return *p_++;
-  }
-
- private:
-  void enter(std::size_t k) {
-    chunk_ = k;
-    if (k < chunks_->size()) {
-      p_ = (*chunks_)[k].data();
-      end_ = p_ + (*chunks_)[k].size();
-    }
-  }
-  const std::vector<std::span<const double>>* chunks_;
-  std::size_t chunk_ = 0;
-  const double* p_ = nullptr;
-  const double* end_ = nullptr;
+  std::shared_ptr<std::optional<std::pair<double, double>>> range_cache_ =
+      std::make_shared<std::optional<std::pair<double, double>>>();
 };
 
 }  // namespace plot
