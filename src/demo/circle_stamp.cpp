@@ -3,6 +3,7 @@
 #include "draw_helpers.hpp"
 #include "surface.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -108,15 +109,13 @@ void CircleStamps::apply(const Stamp& stamp, SDL_Surface* surface, geo::Position
   if (lock) SDL_UnlockSurface(surface);
 }
 
-void CircleStamps::draw(SDL_Surface* surface, geo::Position pos, int radius, geo::Color color) {
+const CircleStamps::Stamp* CircleStamps::stamp_for(SDL_Surface* surface, geo::Position pos, int radius,
+                                                   geo::Color color) {
   const long long reach = static_cast<long long>(radius) + MARGIN;
   const bool covered = surface != nullptr && surface->format->BytesPerPixel == 4 && radius >= 0 &&
                        radius <= MAX_RADIUS && fits_16_bits(pos.x - reach) && fits_16_bits(pos.x + reach) &&
                        fits_16_bits(pos.y - reach) && fits_16_bits(pos.y + reach);
-  if (!covered) {
-    draw::draw_filled_circle(surface, pos, radius, color);
-    return;
-  }
+  if (!covered) return nullptr;
   const Key key{surface->format->format, radius, color.red, color.green, color.blue};
   if (last_ == nullptr || key != last_key_) {
     auto it = stamps_.find(key);
@@ -124,11 +123,16 @@ void CircleStamps::draw(SDL_Surface* surface, geo::Position pos, int radius, geo
     last_ = &it->second;
     last_key_ = key;
   }
-  if (!last_->usable) {
+  // An unusable stamp: the slow path.
+  return last_->usable ? last_ : nullptr;
+}
+
+void CircleStamps::draw(SDL_Surface* surface, geo::Position pos, int radius, geo::Color color) {
+  if (const Stamp* stamp = stamp_for(surface, pos, radius, color)) {
+    apply(*stamp, surface, pos);
+  } else {
     draw::draw_filled_circle(surface, pos, radius, color);
-    return;
   }
-  apply(*last_, surface, pos);
 }
 
 }  // namespace demo

@@ -59,6 +59,8 @@ class CircleStamps {
   };
   using Key = std::tuple<std::uint32_t, int, int, int, int>;  // format, radius, r, g, b
 
+  // The stamp for this circle, or nullptr when the circle is not covered.
+  const Stamp* stamp_for(SDL_Surface* surface, geo::Position pos, int radius, geo::Color color);
   static Stamp make_stamp(std::uint32_t format, int radius, geo::Color color);
   static void apply(const Stamp& stamp, SDL_Surface* surface, geo::Position pos);
 

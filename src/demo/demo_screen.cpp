@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -103,6 +104,33 @@ Sint16 line_coordinate(double v) {
     throw std::range_error("line end point out of the 16-bit range");
   }
   return static_cast<Sint16>(p);
+}
+
+Uint32 map_rgb(const SDL_Surface* s, geo::Color c) {
+  const SDL_Color v = draw::to_sdl(c);
+  return SDL_MapRGB(s->format, v.r, v.g, v.b);
+}
+
+// SDL_FillRect, pixel for pixel (clipped to the surface's clip rectangle),
+// but with ordinary stores on 32-bit surfaces. SDL fills with streaming
+// stores that bypass the caches, so the gas drawn into the box right after
+// found every row it touched in main memory: measured 0.6 ms for 2000
+// particles after SDL's fill against 0.19 ms after this one.
+void fill_rect(SDL_Surface* s, SDL_Rect r, Uint32 pixel) {
+  if (s->format->BytesPerPixel != 4) {
+    if (SDL_FillRect(s, &r, pixel) != 0) gfx::throw_sdl_error("SDL_FillRect");
+    return;
+  }
+  SDL_Rect clipped;
+  if (SDL_IntersectRect(&r, &s->clip_rect, &clipped) == SDL_FALSE) return;
+  const bool lock = SDL_MUSTLOCK(s);
+  if (lock && SDL_LockSurface(s) != 0) gfx::throw_sdl_error("SDL_LockSurface");
+  auto* base = static_cast<std::uint8_t*>(s->pixels);
+  for (int y = clipped.y; y < clipped.y + clipped.h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch) + clipped.x;
+    std::fill_n(row, clipped.w, pixel);
+  }
+  if (lock) SDL_UnlockSurface(s);
 }
 
 }  // namespace
@@ -289,16 +317,13 @@ void DemoScreen::draw_texts() {
 void DemoScreen::draw_box() {
   const int w = geo::to_pixels(width * scale);
   const int h = geo::to_pixels(height * scale);
-  const SDL_Color white = draw::to_sdl(geo::Color::WHITE);
-  const SDL_Color black = draw::to_sdl(geo::Color::BLACK);
-  const Uint32 fill = SDL_MapRGB(screen->format, white.r, white.g, white.b);
-  const Uint32 line = SDL_MapRGB(screen->format, black.r, black.g, black.b);
-  SDL_Rect box{0, 0, w, h};
+  const Uint32 line = map_rgb(screen, geo::Color::BLACK);
+  fill_rect(screen, {0, 0, w, h}, map_rgb(screen, geo::Color::WHITE));
   // The outline, 1 pixel wide, inside the rectangle: top, bottom, left, right.
-  SDL_Rect edges[4] = {{0, 0, w, 1}, {0, h - 1, w, 1}, {0, 0, 1, h}, {w - 1, 0, 1, h}};
-  if (SDL_FillRect(screen, &box, fill) != 0 || SDL_FillRects(screen, edges, 4, line) != 0) {
-    gfx::throw_sdl_error("SDL_FillRect");
-  }
+  fill_rect(screen, {0, 0, w, 1}, line);
+  fill_rect(screen, {0, h - 1, w, 1}, line);
+  fill_rect(screen, {0, 0, 1, h}, line);
+  fill_rect(screen, {w - 1, 0, 1, h}, line);
 }
 
 void DemoScreen::draw_widgets() {
@@ -322,7 +347,7 @@ void DemoScreen::draw_widgets() {
 
 void DemoScreen::_update_screen() {
   // 1. Background.
-  ui::fill(screen, bg_color);
+  fill_rect(screen, {0, 0, screen->w, screen->h}, map_rgb(screen, bg_color));
   // 2. Statistics lines from the history left by the previous frame.
   update_statistics();
   // 3. The 14 texts.
@@ -380,12 +405,22 @@ void DemoScreen::draw_gas() {
   const physics::ParticleSystem& ps = *particle_system;
   if (ps.count <= 0) return;
   const int rad = sim_to_pixels(ps.radius, scale0, scale);
-  const double* row = ps.entities.data();
-  for (Eigen::Index i = 0; i < ps.entities.rows(); ++i, row += 4) {
-    const geo::Position p{sim_to_pixels(row[physics::X], scale0, scale),
-                          sim_to_pixels(row[physics::Y], scale0, scale)};
-    circles_.draw(screen, p, rad, particle_color);
+  // Centres first, then the circles in row order. A centre that cannot be
+  // a pixel stops the conversion; the circles before it are still drawn
+  // before the failure goes on, as when each row is drawn as it comes.
+  gas_centres_.clear();
+  std::exception_ptr failure;
+  try {
+    const double* row = ps.entities.data();
+    for (Eigen::Index i = 0; i < ps.entities.rows(); ++i, row += 4) {
+      gas_centres_.push_back({sim_to_pixels(row[physics::X], scale0, scale),
+                              sim_to_pixels(row[physics::Y], scale0, scale)});
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
+  for (const geo::Position& p : gas_centres_) circles_.draw(screen, p, rad, particle_color);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void DemoScreen::draw_dipoles() {

@@ -167,6 +167,7 @@ class DemoScreen {
 
   DemoOptions options_;
   CircleStamps circles_;
+  std::vector<geo::Position> gas_centres_;  // reused every frame
   // Buttons are remade only when the mode or the language changed since the
   // last redraw: identical captions, rectangles and pixels.
   int buttons_key_ = -1;
