@@ -12,6 +12,7 @@
 #include "draw_helpers.hpp"
 #include "energy_chart.hpp"
 #include "menu_screen.hpp"
+#include "sdl_test_events.hpp"
 #include "theory_screen.hpp"
 
 #include <gtest/gtest.h>
@@ -55,25 +56,6 @@ Snapshot snapshot(const demo::SlidingHistory& h) {
 }
 
 void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-SDL_Event mouse_button(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-
-SDL_Event mouse_motion(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  e.motion.state = SDL_BUTTON_LMASK;
-  return e;
-}
 
 class FrameSweep : public ::testing::Test {
  protected:
@@ -130,8 +112,8 @@ class FrameSweep : public ::testing::Test {
 
   void press(geo::Position p) {
     pointer_ = p;
-    push(mouse_button(SDL_MOUSEBUTTONDOWN, p.x, p.y));
-    push(mouse_button(SDL_MOUSEBUTTONUP, p.x, p.y));
+    push(sdl_test::press(p.x, p.y));
+    push(sdl_test::release(p.x, p.y));
   }
 
   // The caption of the button under `p` on the demonstration screen, or "".
@@ -252,11 +234,11 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
       std::uniform_int_distribution<int> to(track.x - 20, track.x + track.w + 20);
       const int y = track.y + track.h / 2;
       pointer_ = {s.handle_x(), y};
-      push(mouse_button(SDL_MOUSEBUTTONDOWN, s.handle_x(), y));
+      push(sdl_test::press(s.handle_x(), y));
       const int x = to(rng);
-      push(mouse_motion((s.handle_x() + x) / 2, y));
-      push(mouse_motion(x, y));
-      push(mouse_button(SDL_MOUSEBUTTONUP, x, y));
+      push(sdl_test::motion((s.handle_x() + x) / 2, y));
+      push(sdl_test::motion(x, y));
+      push(sdl_test::release(x, y));
       pointer_ = {x, y};
       ++drags;
       frame(context + " drag");
