@@ -43,8 +43,10 @@ inline constexpr double MAX_SETUP_POINTS = 9007199254740992.0;  // 2^53
 inline constexpr double CELL_MARGIN = 1e-6;
 // Cells per gas particle, at most [1]. Bounds the grid's memory by the gas
 // size whatever the box: a large, thin gas gets wider cells instead of a
-// mostly empty grid.
-inline constexpr double CELLS_PER_PARTICLE = 2.0;
+// mostly empty grid. 8 measured fastest at 2000 particles in the
+// demonstration's box (cells ~6 wide: few candidates, a short prefix sum);
+// 2 was ~1.5× slower there.
+inline constexpr double CELLS_PER_PARTICLE = 8.0;
 // Cells always allowed, whatever the gas size [count].
 inline constexpr double MIN_CELLS = 16.0;
 
