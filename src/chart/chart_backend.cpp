@@ -197,12 +197,14 @@ const std::map<std::string, std::string>& ChartCanvas::filetypes() {
   return table;
 }
 
-ChartCanvas::ChartCanvas(FigureSurface* fig) : plot::FigureCanvasBase(fig), figure(fig) {
-  for (const auto& [ext, description] : filetypes()) print_ops_[ext] = [this](const std::string& f) { save(f); };
+ChartCanvas::ChartCanvas(FigureSurface* fig) : plot::FigureCanvasBase(fig), figure(fig) { install_savers(); }
+
+ChartCanvas::ChartCanvas(std::unique_ptr<FigureSurface> fig)
+    : plot::FigureCanvasBase(std::move(fig)), figure(static_cast<FigureSurface*>(plot::FigureCanvasBase::figure)) {
+  install_savers();
 }
 
-ChartCanvas::ChartCanvas(std::unique_ptr<FigureSurface> fig) : plot::FigureCanvasBase(std::move(fig)) {
-  figure = static_cast<FigureSurface*>(plot::FigureCanvasBase::figure);
+void ChartCanvas::install_savers() {
   for (const auto& [ext, description] : filetypes()) print_ops_[ext] = [this](const std::string& f) { save(f); };
 }
 
@@ -213,6 +215,7 @@ void ChartCanvas::save(const std::string& filename) {
 }
 
 ChartRenderer& ChartCanvas::get_renderer(bool cleared) {
+  if (figure == nullptr) throw std::logic_error("the canvas has no figure");
   if (renderer && _last_fig == figure) {
     if (cleared) renderer->clear();
   } else {
@@ -223,7 +226,6 @@ ChartRenderer& ChartCanvas::get_renderer(bool cleared) {
 }
 
 void ChartCanvas::draw() {
-  if (figure == nullptr) throw std::logic_error("the canvas has no figure to draw");
   ChartRenderer& r = get_renderer(true);
   r.surface = figure->sdl();
   if (blitting) {

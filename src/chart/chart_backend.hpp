@@ -149,6 +149,7 @@ class ChartCanvas : public plot::FigureCanvasBase {
   void start_event_loop(double interval) override;
 
  private:
+  void install_savers();  // the common save routine under every extension of the table
   void save(const std::string& filename);
 };
 

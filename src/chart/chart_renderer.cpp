@@ -130,6 +130,7 @@ void ChartRenderer::draw_path(plot::GraphicsContextBase& gc, const plot::Path& p
   Point prev{0, 0};
   std::vector<Point> poly;
   has_last_cap_ = false;
+  has_mapped_ = false;  // the surface (and its format) may have changed
   for (const plot::Segment& seg : path.cleaned(total)) {
     switch (seg.code) {
       case plot::Code::LINETO:
@@ -182,7 +183,12 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
   SDL_Surface* s = target();
   flush();
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) gfx::throw_sdl_error("SDL_LockSurface");
-  const Pixels pix{s, SDL_MapRGB(s->format, c.r, c.g, c.b)};
+  if (!has_mapped_ || !(mapped_from_.r == c.r && mapped_from_.g == c.g && mapped_from_.b == c.b)) {
+    mapped_ = SDL_MapRGB(s->format, c.r, c.g, c.b);  // a polyline keeps one colour
+    mapped_from_ = c;
+    has_mapped_ = true;
+  }
+  const Pixels pix{s, mapped_};
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len = std::sqrt(dx * dx + dy * dy);
   // Steps along the major axis; each step fills `count` pixels across it,

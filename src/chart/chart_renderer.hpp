@@ -95,6 +95,9 @@ class ChartRenderer : public plot::RendererBase {
   bool gfx_pending_ = false;  // SDL2_gfx drew since the last flush
   plot::Point last_cap_{};    // where the previous thick segment ended
   bool has_last_cap_ = false;
+  SDL_Color mapped_from_{};  // the colour mapped_ is the pixel value of
+  Uint32 mapped_ = 0;
+  bool has_mapped_ = false;
   int disc_width_ = 0;                           // the width disc_rows_ was made for
   std::vector<std::pair<int, int>> disc_rows_;   // spans of the rows of a disc of that diameter
 
