@@ -54,6 +54,8 @@ void init_graphics_layer() {
 }
 
 void exit_process(int status) {
+  // std::exit skips the App's destructor: release what it would have.
+  gfx::forget_all();
   fonts::close_all();
   std::exit(status);
 }

@@ -44,6 +44,12 @@ void forget(SDL_Surface* surface) noexcept {
   }
 }
 
+void forget_all() noexcept {
+  auto& entries = cache();
+  for (const Entry& e : entries) SDL_DestroyRenderer(e.renderer);
+  entries.clear();
+}
+
 SDL_Renderer* renderer_for(SDL_Surface* surface) {
   if (surface == nullptr) throw SdlError("no surface to draw on");
   auto& entries = cache();

@@ -19,6 +19,10 @@ namespace gfx {
 // surface that was drawn on through renderer_for().
 void forget(SDL_Surface* surface) noexcept;
 
+// Drops every cached renderer. The program's exit action calls it: the
+// process ends without unwinding, so no surface owner gets to forget its own.
+void forget_all() noexcept;
+
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const noexcept {
     forget(s);
