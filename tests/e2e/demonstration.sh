@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Drives the real program under Xvfb (1920 x 1080) through a demonstration
+# run: menu -> Demonstration -> drag the particle-count slider to about 1000
+# -> Start -> two seconds -> Stop -> Continue -> Finish -> Back -> Exit,
+# checking a screenshot at each stop. The program must end with status 0.
+#   demonstration.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER DOCS_FOLDER
+set -euo pipefail
+prog=$1 images=$2 out=$3 docs=$4
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ -z "${E2E_DISPLAY_READY:-}" ]; then
+  # xvfb-run stops its server when this script ends, also on a timeout.
+  exec timeout -k 10 220 xvfb-run -a -s "-screen 0 1920x1080x24" \
+    env E2E_DISPLAY_READY=1 bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+mkdir -p "$out"
+pid=""
+cleanup() { if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+click() { xdotool mousemove "$1" "$2" click 1; }
+count() { python3 "$here/colors.py" count "$shot" "$@"; }
+same() { [ "$(python3 "$here/colors.py" same "$1" "$2" "${@:3}")" = 1 ]; }
+is() { [ "$(count "$1" "$2" $(($1 + 1)) $(($2 + 1)) "$3")" = 1 ]; }
+# Every given count is at least $1.
+all_at_least() { local min=$1; shift; for n in "$@"; do [ "$n" -ge "$min" ] || return 1; done; }
+
+# wait_for NAME TEST...: screenshots into $out/NAME.png until the test holds,
+# for up to 30 s.
+wait_for() {
+  local name=$1; shift
+  shot="$out/$name.png"
+  for _ in $(seq 1 150); do
+    import -window root "$shot"
+    if eval "$*"; then echo "ok: $name"; return 0; fi
+    sleep 0.2
+  done
+  fail "$name: the screen never showed what it should ($*)"
+}
+
+GREY=240,240,240 BLACK=0,0,0
+BOX="1 1 1499 499"          # inside the 1500 x 500 box outline
+CHART="0 500 1000 1000"     # the energy chart
+# Dipole ends and lines; chart series gold, green, purple, brown.
+DIPOLES="0,0,255 255,0,0 255,215,0 0,255,0"
+SERIES="255,215,0 0,128,0 128,0,128 165,42,42"
+
+(cd "$images" && exec "$prog") &
+pid=$!
+timeout 60 xdotool search --sync --onlyvisible --class dipole-demo >/dev/null || fail "no window appeared"
+wait_for menu 'is 760 610 $GREY'
+
+click 950 640   # Demonstration
+wait_for demo 'is 1010 810 $GREY && is 0 250 $BLACK && [ "$(count $BOX $BLACK)" = 0 ]'
+
+# Drag the particle-count slider (track x 1600..1849, y 50..59) to ~1000.
+xdotool mousemove 1602 55 mousedown 1
+for x in 1630 1660 1690 1710 1725; do xdotool mousemove "$x" 55; sleep 0.05; done
+xdotool mouseup 1
+sleep 0.3
+
+click 1125 835  # Start
+sleep 2
+wait_for running 'all_at_least 500 $(count $BOX $BLACK) && all_at_least 3 $(count $BOX $DIPOLES) && all_at_least 20 $(count $CHART $SERIES)'
+cp "$out/running.png" "$docs/demo.png"
+
+click 1425 835  # Stop: the box stands still
+sleep 0.5
+wait_for paused 'import -window root "$out/paused_later.png"; same "$shot" "$out/paused_later.png" $BOX'
+
+click 1425 835  # Continue: the gas moves again
+sleep 0.5
+wait_for continued 'sleep 0.3; import -window root "$out/continued_later.png"; ! same "$shot" "$out/continued_later.png" $BOX'
+
+click 1125 835  # Finish: empty box, the chart of the run stays
+wait_for finished '[ "$(count $BOX $BLACK)" = 0 ] && all_at_least 20 $(count $CHART $SERIES) && is 1010 810 $GREY'
+
+click 1125 935  # Back
+wait_for menu_again 'is 760 610 $GREY && is 10 10 255,255,255'
+
+click 950 940   # Exit
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "Exit ended the program with status $status"
+echo "ok: exit status 0"
