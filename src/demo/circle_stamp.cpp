@@ -75,6 +75,8 @@ CircleStamps::Stamp CircleStamps::make_stamp(std::uint32_t format, int radius, g
         }
       }
       stamp.ops.push_back(op);
+      stamp.left = std::min(stamp.left, op.dx), stamp.right = std::max(stamp.right, op.dx);
+      stamp.top = std::min(stamp.top, op.dy), stamp.bottom = std::max(stamp.bottom, op.dy);
     }
   }
   stamp.usable = true;
@@ -132,6 +134,20 @@ void CircleStamps::draw(SDL_Surface* surface, geo::Position pos, int radius, geo
     apply(*stamp, surface, pos);
   } else {
     draw::draw_filled_circle(surface, pos, radius, color);
+  }
+}
+
+void CircleStamps::prefetch(SDL_Surface* surface, geo::Position pos, int radius, geo::Color color) {
+  const Stamp* stamp = stamp_for(surface, pos, radius, color);
+  if (stamp == nullptr) return;
+  const int x0 = std::max(pos.x + stamp->left, 0), x1 = std::min(pos.x + stamp->right, surface->w - 1);
+  const int y0 = std::max(pos.y + stamp->top, 0), y1 = std::min(pos.y + stamp->bottom, surface->h - 1);
+  if (x0 > x1) return;
+  const auto* base = static_cast<const std::uint8_t*>(surface->pixels);
+  for (int y = y0; y <= y1; ++y) {
+    const std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    __builtin_prefetch(row + 4 * x0, 1);
+    __builtin_prefetch(row + 4 * x1, 1);
   }
 }
 

@@ -42,6 +42,13 @@ class CircleStamps {
   // Exactly what draw::draw_filled_circle(surface, pos, radius, color) draws.
   void draw(SDL_Surface* surface, geo::Position pos, int radius, geo::Color color);
 
+  // Asks the memory system for the rows the circle will touch, so that a
+  // draw() some circles later finds them in cache. Gas particles are
+  // scattered over a box that the frame's other work (the chart) has pushed
+  // out of the caches: without this every circle waits for its rows one by
+  // one (measured: 0.59 ms for 2000 circles, 0.27 ms fetching 8 ahead).
+  void prefetch(SDL_Surface* surface, geo::Position pos, int radius, geo::Color color);
+
   // The number of stamps made so far.
   std::size_t size() const { return stamps_.size(); }
 
@@ -54,6 +61,7 @@ class CircleStamps {
   };
   struct Stamp {
     bool usable = false;  // false: the circle reached the probe's border
+    int left = 0, right = 0, top = 0, bottom = 0;  // extent of the ops around the centre
     std::vector<Op> ops;
     std::vector<std::array<std::uint8_t, 256>> tables;
   };

@@ -395,9 +395,15 @@ void DemoScreen::step_and_record() {
 
 void DemoScreen::draw_chart() {
   // The chart reads the ring buffer in place: each series as its two runs.
-  auto series = [](SlidingHistory::Segments s) { return plot::Series(s.first, s.second); };
-  EnergyHistory view{series(history.times()), {}};
-  for (int k = 0; k < 4; ++k) view.data[k] = series(history.series(k));
+  // Their ranges come from the history's running extremes, so the chart's
+  // limits cost no pass over 200,000 points.
+  auto series = [](SlidingHistory::Segments s, std::pair<double, double> range) {
+    plot::Series out(s.first, s.second);
+    out.set_finite_range(range);
+    return out;
+  };
+  EnergyHistory view{series(history.times(), history.times_range()), {}};
+  for (int k = 0; k < 4; ++k) view.data[k] = series(history.series(k), history.series_range(k));
   draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
 }
 
@@ -419,7 +425,11 @@ void DemoScreen::draw_gas() {
   } catch (...) {
     failure = std::current_exception();
   }
-  for (const geo::Position& p : gas_centres_) circles_.draw(screen, p, rad, particle_color);
+  constexpr std::size_t AHEAD = 8;  // circles whose rows are on their way
+  for (std::size_t i = 0; i < gas_centres_.size(); ++i) {
+    if (i + AHEAD < gas_centres_.size()) circles_.prefetch(screen, gas_centres_[i + AHEAD], rad, particle_color);
+    circles_.draw(screen, gas_centres_[i], rad, particle_color);
+  }
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -86,6 +86,36 @@ double WindowStats::deviation() const {
   return std::sqrt(std::max(var, 0.0));
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] SlidingExtremes
+// ---------------------------------------------------------------------------
+
+void SlidingExtremes::clear() {
+  lo_.clear();
+  hi_.clear();
+}
+
+void SlidingExtremes::push(double x, std::uint64_t seq) {
+  if (!std::isfinite(x)) return;
+  // A value that a later, smaller one outlives can never be the minimum
+  // again (ties keep the earlier value, as a scan from the front would).
+  while (!lo_.empty() && lo_.back().first > x) lo_.pop_back();
+  while (!hi_.empty() && hi_.back().first < x) hi_.pop_back();
+  lo_.emplace_back(x, seq);
+  hi_.emplace_back(x, seq);
+}
+
+void SlidingExtremes::expire(std::uint64_t first_seq) {
+  while (!lo_.empty() && lo_.front().second < first_seq) lo_.pop_front();
+  while (!hi_.empty() && hi_.front().second < first_seq) hi_.pop_front();
+}
+
+std::pair<double, double> SlidingExtremes::range() const {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  if (lo_.empty()) return {inf, -inf};
+  return {lo_.front().first, hi_.front().first};
+}
+
 std::pair<double, double> two_pass_stats(std::span<const double> first, std::span<const double> second) {
   const std::size_t n = first.size() + second.size();
   if (n == 0) return {NaN, NaN};
@@ -118,6 +148,11 @@ void SlidingHistory::reset() {
     k.clear(0);
     k.add(0);
   }
+  first_seq_ = 0;
+  for (auto& e : extremes_) {
+    e.clear();
+    e.push(0, 0);
+  }
   since_resync_ = 0;
 }
 
@@ -148,6 +183,8 @@ void SlidingHistory::pop_front() {
   kinetic_[1].remove(cols_[2][head_]);
   head_ = wrap(head_ + 1);
   --size_;
+  ++first_seq_;
+  for (auto& e : extremes_) e.expire(first_seq_);
 }
 
 void SlidingHistory::record(const Point& values, double dt) {
@@ -159,6 +196,9 @@ void SlidingHistory::record(const Point& values, double dt) {
   ++size_;
   kinetic_[0].add(values[0]);
   kinetic_[1].add(values[1]);
+  const std::uint64_t seq = first_seq_ + size_ - 1;
+  extremes_[TIME].push(t, seq);
+  for (int s = 0; s < 4; ++s) extremes_[s + 1].push(values[s], seq);
 
   const bool first_after_reset = !has_data_;
   if (first_after_reset || last_time() - first_time() >= span_ || size_ > max_points_) {

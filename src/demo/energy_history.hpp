@@ -3,6 +3,7 @@
 //
 // Index
 //   [SECTION] WindowStats     running mean / population deviation of a window
+//                             (and SlidingExtremes, running min / max)
 //   [SECTION] SlidingHistory   times + four series in one sliding ring buffer
 //   [SECTION] Text helpers    truncated integers as the statistics lines show them
 //
@@ -11,12 +12,15 @@
 // frame however full it is:
 //   - dropping the oldest point: a ring buffer, so nothing is moved;
 //   - the mean and deviation of the two kinetic series: running sums updated
-//     by each added and each dropped value, never a pass over the window.
+//     by each added and each dropped value, never a pass over the window;
+//   - the smallest and largest value of every series, which the chart's
+//     limits need: monotonic queues, likewise.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <utility>
@@ -72,6 +76,22 @@ class WindowStats {
   std::size_t non_finite_ = 0; // of which not finite
 };
 
+// The smallest and largest finite values of a sliding window, O(1)
+// amortised per added or dropped value: two monotonic queues of (value,
+// sequence number), each value entering once and leaving once.
+class SlidingExtremes {
+ public:
+  void clear();
+  void push(double x, std::uint64_t seq);
+  // Drops what is older than `first_seq`, the oldest point still in the window.
+  void expire(std::uint64_t first_seq);
+  // {+inf, -inf} when the window holds no finite value.
+  std::pair<double, double> range() const;
+
+ private:
+  std::deque<std::pair<double, std::uint64_t>> lo_, hi_;
+};
+
 // Mean and population deviation by two plain passes (the slow reference,
 // used when the running sums overflow).
 std::pair<double, double> two_pass_stats(std::span<const double> first, std::span<const double> second);
@@ -125,6 +145,10 @@ class SlidingHistory {
 
   Segments times() const { return segments(TIME); }
   Segments series(int s) const { return segments(s + 1); }
+  // Smallest and largest finite values, without a pass over the window
+  // (what a chart needs for its limits every frame).
+  std::pair<double, double> times_range() const { return extremes_[TIME].range(); }
+  std::pair<double, double> series_range(int s) const { return extremes_[s + 1].range(); }
 
   // Mean and population standard deviation of the kinetic series of dipole
   // n (1 or 2) over the whole window. O(1) except after an overflow of the
@@ -148,6 +172,8 @@ class SlidingHistory {
   std::size_t cap_ = 0, head_ = 0, size_ = 0;
   bool has_data_ = false;
   std::array<WindowStats, 2> kinetic_;  // series 0 and 1
+  std::array<SlidingExtremes, COLUMNS> extremes_;
+  std::uint64_t first_seq_ = 0;  // sequence number of the oldest point
   std::uint32_t since_resync_ = 0;
 };
 

@@ -77,6 +77,11 @@ class Series {
 
   const std::vector<std::span<const double>>& chunks() const { return chunks_; }
 
+  // For an owner that keeps the range of finite values up to date (a
+  // sliding history): finite_range() then returns `range` without a scan.
+  // It must be exactly what the scan would find; {+inf, −inf} for none.
+  void set_finite_range(std::pair<double, double> range) { *range_cache_ = range; }
+
   // Calls f(value) for every element in order.
   template <class F>
   void for_each(F&& f) const {

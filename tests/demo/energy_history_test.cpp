@@ -113,6 +113,32 @@ TEST(SlidingHistory, RunningStatisticsTruncateLikeTwoPasses) {
   }
 }
 
+// The running extremes equal a scan of the window's finite values, while
+// the window grows, wraps and slides, with NaN and infinities mixed in.
+TEST(SlidingHistory, RunningExtremesAreThoseOfAScanOfTheFiniteValues) {
+  SlidingHistory h(0.003);  // 30 points at dt = 1e-4
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> u(-50, 50);
+  std::uniform_int_distribution<int> pick(0, 19);
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+  auto scan = [](const std::vector<double>& v) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (double x : v)
+      if (std::isfinite(x)) lo = std::min(lo, x), hi = std::max(hi, x);
+    return std::make_pair(lo, hi);
+  };
+  EXPECT_EQ(h.series_range(0), std::make_pair(0.0, 0.0));
+  for (int i = 0; i < 3000; ++i) {
+    SlidingHistory::Point p;
+    for (double& v : p) v = pick(rng) == 0 ? specials[pick(rng) % 3] : std::round(u(rng));  // ties too
+    if (i % 500 < 40) p = {specials[0], specials[0], specials[0], specials[0]};  // stretches with nothing finite
+    h.record(p, 0.0001);
+    ASSERT_EQ(h.times_range(), scan(values_of(h.times()))) << i;
+    for (int s = 0; s < 4; ++s) ASSERT_EQ(h.series_range(s), scan(values_of(h.series(s)))) << i << " " << s;
+  }
+}
+
 TEST(SlidingHistory, StatisticsOfTheResetStateAndOfConstantSeriesAreExact) {
   SlidingHistory h;
   EXPECT_EQ(h.kinetic_stats(1), std::make_pair(0.0, 0.0));
