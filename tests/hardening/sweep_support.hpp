@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -71,8 +70,8 @@ inline physics::ParticleSystem build_system(const Values& v, double scale0, std:
 // Every real a frame turns into whole pixels for this system (gas centres
 // and radius, dipole ends and charge radius), passed to `visit` with a name
 // and the value already multiplied by scale / scale0.
-inline void for_each_pixel_value(const physics::ParticleSystem& ps, double scale0, double scale,
-                                 const std::function<void(const char*, double)>& visit) {
+template <class Visit>
+void for_each_pixel_value(const physics::ParticleSystem& ps, double scale0, double scale, Visit&& visit) {
   visit("radius", ps.radius / scale0 * scale);
   visit("d_radius", ps.d_radius / scale0 * scale);
   const double* row = ps.entities.data();
