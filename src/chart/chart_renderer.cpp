@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -253,10 +254,54 @@ void ChartRenderer::bezier(std::span<const Point> ctrl, SDL_Color c, int steps) 
   bezierRGBA(gfx::renderer_for(target()), vx.data(), vy.data(), static_cast<int>(n), steps, c.r, c.g, c.b, 255);
 }
 
+namespace {
+
+// The box of an axis-aligned rectangle given as 4 corners (or 5, closed),
+// each edge horizontal or vertical, with some width and height; nullopt for
+// any other polygon.
+std::optional<SDL_Rect> axis_rectangle(const std::vector<Sint16>& vx, const std::vector<Sint16>& vy) {
+  std::size_t n = vx.size();
+  if (n == 5 && vx[4] == vx[0] && vy[4] == vy[0]) n = 4;
+  if (n != 4) return std::nullopt;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t j = (i + 1) % 4;
+    if (vx[i] != vx[j] && vy[i] != vy[j]) return std::nullopt;  // a slanted edge
+  }
+  const auto [x0, x1] = std::minmax({vx[0], vx[1], vx[2], vx[3]});
+  const auto [y0, y1] = std::minmax({vy[0], vy[1], vy[2], vy[3]});
+  // Two distinct values on each axis, each corner on both: a true rectangle.
+  for (std::size_t i = 0; i < 4; ++i) {
+    if ((vx[i] != x0 && vx[i] != x1) || (vy[i] != y0 && vy[i] != y1)) return std::nullopt;
+  }
+  if (x0 == x1 || y0 == y1) return std::nullopt;
+  return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
 void ChartRenderer::fill_polygon(std::span<const Point> pts, SDL_Color c) {
   std::vector<Sint16> vx, vy;
   vx.reserve(pts.size()), vy.reserve(pts.size());
   for (Point p : pts) vx.push_back(px16(p.x)), vy.push_back(px16(p.y));
+  SDL_Surface* s = target();
+  if (s->format->BytesPerPixel == 4) {
+    // The figure and axes backgrounds: SDL2_gfx's scan-line fill covers
+    // rows min y..max y and columns min x..max x of such a rectangle, one
+    // opaque line per row through the software renderer. The same pixels
+    // written directly cost a fraction of that (the tests compare both).
+    if (const auto box = axis_rectangle(vx, vy)) {
+      SDL_Rect clipped;
+      const SDL_Rect whole{0, 0, s->w, s->h};
+      if (SDL_IntersectRect(&*box, &whole, &clipped) == SDL_TRUE) {
+        flush();
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) gfx::throw_sdl_error("SDL_LockSurface");
+        fill_rect(s, clipped.x, clipped.x + clipped.w, clipped.y, clipped.y + clipped.h,
+                  SDL_MapRGB(s->format, c.r, c.g, c.b));
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      }
+      return;
+    }
+  }
   gfx_pending_ = true;
   filledPolygonRGBA(gfx::renderer_for(target()), vx.data(), vy.data(), static_cast<int>(vx.size()), c.r, c.g, c.b, 255);
 }

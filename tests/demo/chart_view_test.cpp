@@ -1,10 +1,14 @@
-// The ranges the screen hands the chart from the history's running
-// extremes change nothing: the same chart pixels as when the chart scans
-// the series itself.
+// What the demonstration does to make its chart cheap changes no pixel:
+// the ranges handed over from the history's running extremes, and the
+// renderer's direct fill of rectangular backgrounds.
 #include "energy_chart.hpp"
 #include "energy_history.hpp"
 
 #include "surface.hpp"
+
+#include "chart/chart_renderer.hpp"
+
+#include <SDL2/SDL2_gfxPrimitives.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +50,44 @@ TEST(ChartView, TheChartIsTheSameWithTheHistorysRangesAsWithItsOwnScan) {
   const auto plain = draw(false);
   const auto fast = draw(true);
   EXPECT_EQ(std::memcmp(plain->pixels, fast->pixels, static_cast<std::size_t>(plain->pitch) * plain->h), 0);
+}
+
+// Rectangles given as polygons, corners in any order, open or closed,
+// partly or wholly off the surface: the renderer's fill against SDL2_gfx's.
+TEST(ChartView, RectangularPolygonsFillExactlyAsSdlGfxFillsThem) {
+  struct Probe : chart::ChartRenderer {
+    Probe() : ChartRenderer(100) {}
+    using ChartRenderer::fill_polygon;
+  };
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> coord(-30, 130), byte(0, 255);
+  for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGBA32}) {
+    auto expected = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 100, 80, 32, format), "surface");
+    auto actual = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 100, 80, 32, format), "surface");
+    for (int i = 0; i < expected->pitch * expected->h; ++i) {
+      static_cast<Uint8*>(expected->pixels)[i] = static_cast<Uint8>(byte(rng));
+    }
+    std::memcpy(actual->pixels, expected->pixels, static_cast<std::size_t>(expected->pitch) * expected->h);
+    Probe probe;
+    probe.surface = actual.get();
+    for (int round = 0; round < 300; ++round) {
+      const double x0 = coord(rng), x1 = coord(rng), y0 = coord(rng), y1 = coord(rng);
+      std::vector<plot::Point> pts{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+      std::rotate(pts.begin(), pts.begin() + round % 4, pts.end());
+      if (round % 3 == 0) std::reverse(pts.begin(), pts.end());
+      if (round % 2 == 0) pts.push_back(pts.front());
+      if (round % 17 == 0) pts[1].x += 7;  // not a rectangle: the general fill
+      const SDL_Color c{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), 255};
+      std::vector<Sint16> vx, vy;
+      for (const plot::Point& p : pts) vx.push_back(static_cast<Sint16>(p.x)), vy.push_back(static_cast<Sint16>(p.y));
+      filledPolygonRGBA(gfx::renderer_for(expected.get()), vx.data(), vy.data(), static_cast<int>(vx.size()), c.r, c.g,
+                        c.b, 255);
+      probe.fill_polygon(pts, c);
+      probe.flush();
+      ASSERT_EQ(std::memcmp(expected->pixels, actual->pixels, static_cast<std::size_t>(expected->pitch) * expected->h), 0)
+          << "round " << round;
+    }
+  }
 }
 
 }  // namespace
