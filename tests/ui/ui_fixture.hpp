@@ -7,7 +7,7 @@
 #include "authors_screen.hpp"
 #include "draw_helpers.hpp"
 #include "menu_screen.hpp"
-#include "placeholder_demo_screen.hpp"
+#include "stub_demo_screen.hpp"
 #include "theory_screen.hpp"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ class Ui {
       : app(display_width, [this](int status) { exits.push_back(status); }) {
     app.make_menu_screen = app::build<ui::MenuScreen>;
     app.make_authors_screen = app::build<ui::AuthorsScreen>;
-    app.make_demo_screen = app::build<ui::PlaceholderDemoScreen>;
+    app.make_demo_screen = app::build<ui_test::StubDemoScreen>;
     app.make_theory_screen = app::build<ui::TheoryScreen>;
     app.build_screens();
     SDL_PumpEvents();
