@@ -58,6 +58,73 @@ inline std::int64_t column_of(double x) {
   return c - (static_cast<double>(c) > x);  // truncation rounds negatives up
 }
 
+// Folds one lane's extremes (value and index, −1: none) into the running
+// ones: a smaller minimum wins, an equal one only from an earlier index, so
+// the first occurrence is kept whatever the number of lanes.
+inline void merge_lane(double vlo, double vlok, double vhi, double vhik, double& lo, double& lo_k, double& hi,
+                       double& hi_k) {
+  if (vlo < lo || (vlo == lo && vlok >= 0 && (lo_k < 0 || vlok < lo_k))) lo = vlo, lo_k = vlok;
+  if (vhi > hi || (vhi == hi && vhik >= 0 && (hi_k < 0 || vhik < hi_k))) hi = vhi, hi_k = vhik;
+}
+
+#if defined(__GNUC__)
+// L = 2 or 4 points a step (the lanes of vd): the column test, the finite test and the
+// running extremes with their indices, all lane-wise. Strict compares keep
+// the first occurrence within a lane; the lanes are merged at the end.
+// Returns how many leading points passed; lo, hi and their indices are
+// updated. Always inlined, so each caller's instruction set decides the
+// code.
+typedef double v2d __attribute__((vector_size(16)));
+typedef long long v2l __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef long long v4l __attribute__((vector_size(32)));
+
+template <class vd, class vl>
+__attribute__((always_inline)) inline std::size_t scan_lanes(const double* x, const double* y, std::size_t count,
+                                                              double x0, double x1, double& lo, double& hi,
+                                                              double& lo_k, double& hi_k) {
+  constexpr int L = sizeof(vd) / sizeof(double);
+  vd vx0, vx1, step, vlo, vhi, vlok, vhik, idx;
+  for (int j = 0; j < L; ++j) {
+    vx0[j] = x0, vx1[j] = x1, step[j] = L, vlo[j] = lo, vhi[j] = hi, vlok[j] = -1, vhik[j] = -1, idx[j] = j;
+  }
+  std::size_t k = 0;
+  for (; k + L <= count; k += L, idx += step) {
+    vd xa, ya;
+    std::memcpy(&xa, x + k, sizeof xa);
+    std::memcpy(&ya, y + k, sizeof ya);
+    const vl ok = (xa >= vx0) & (xa < vx1) & (ya - ya == 0);
+    long long all = -1;
+    for (int j = 0; j < L; ++j) all &= ok[j];
+    if (all == 0) break;
+    const vl mlo = ya < vlo, mhi = ya > vhi;
+    vlo = mlo ? ya : vlo;
+    vlok = mlo ? idx : vlok;
+    vhi = mhi ? ya : vhi;
+    vhik = mhi ? idx : vhik;
+  }
+  for (int j = 0; j < L; ++j) merge_lane(vlo[j], vlok[j], vhi[j], vhik[j], lo, lo_k, hi, hi_k);
+  return k;
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Four points a step on processors with AVX2, chosen at run time (the build
+// itself targets any x86-64).
+__attribute__((target("avx2"))) std::size_t scan_four(const double* x, const double* y, std::size_t count,
+                                                        double x0, double x1, double& lo, double& hi,
+                                                        double& lo_k, double& hi_k) {
+  return scan_lanes<v4d, v4l>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
+}
+
+bool two_lanes_only = false;  // tests: see detail::use_two_lanes_only
+
+inline bool wide_lanes() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && !two_lanes_only;
+}
+#endif
+
 // Collects polyline points column by column (see Path::cleaned). A group is
 // the run of consecutive points whose x falls in one pixel column; when the
 // run ends, its first, lowest, highest and last points are emitted in the
@@ -97,31 +164,16 @@ class ColumnSimplifier {
     double lo = lo_.y, hi = hi_.y;
     double lo_k = -1, hi_k = -1;  // index (in this call) of a new extreme; −1: none
     std::size_t k = 0;
-#if defined(__GNUC__)
-    // Two points a step: the column test, the finite test and the running
-    // extremes with their indices, all lane-wise. Strict compares keep the
-    // first occurrence within a lane; the lanes are merged below.
-    typedef double v2d __attribute__((vector_size(16)));
-    typedef long long v2l __attribute__((vector_size(16)));
-    const v2d vx0{x0, x0}, vx1{x1, x1}, two{2, 2};
-    v2d vlo{lo, lo}, vhi{hi, hi}, vlok{-1, -1}, vhik{-1, -1}, idx{0, 1};
-    for (; k + 2 <= count; k += 2, idx += two) {
-      v2d xa, ya;
-      std::memcpy(&xa, x + k, sizeof xa);
-      std::memcpy(&ya, y + k, sizeof ya);
-      const v2l ok = (xa >= vx0) & (xa < vx1) & (ya - ya == 0);
-      if (ok[0] == 0 || ok[1] == 0) break;
-      const v2l mlo = ya < vlo, mhi = ya > vhi;
-      vlo = mlo ? ya : vlo;
-      vlok = mlo ? idx : vlok;
-      vhi = mhi ? ya : vhi;
-      vhik = mhi ? idx : vhik;
-    }
-    for (int j = 0; j < 2; ++j) {
-      if (vlo[j] < lo || (vlo[j] == lo && vlok[j] >= 0 && (lo_k < 0 || vlok[j] < lo_k))) lo = vlo[j], lo_k = vlok[j];
-      if (vhi[j] > hi || (vhi[j] == hi && vhik[j] >= 0 && (hi_k < 0 || vhik[j] < hi_k))) hi = vhi[j], hi_k = vhik[j];
-    }
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (wide_lanes()) {
+      k = scan_four(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
+    } else
 #endif
+    {
+#if defined(__GNUC__)
+      k = scan_lanes<v2d, v2l>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
+#endif
+    }
     for (; k < count; ++k) {
       const double yv = y[k];
       if (!(x[k] >= x0 && x[k] < x1 && yv - yv == 0)) break;  // NaN and ±inf fail too
@@ -200,6 +252,16 @@ void zip_runs(const Series& xs, const Series& ys, F&& f) {
 }
 
 }  // namespace
+
+namespace detail {
+void use_two_lanes_only(bool on) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  two_lanes_only = on;
+#else
+  (void)on;
+#endif
+}
+}  // namespace detail
 
 std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) const {
   std::vector<Segment> out;

@@ -67,4 +67,10 @@ class Path {
   bool viewed_ = false;
 };
 
+namespace detail {
+// Tests: the column scan of long polylines goes four points a step where the
+// processor has AVX2; `true` keeps it at two everywhere, to compare both.
+void use_two_lanes_only(bool on);
+}  // namespace detail
+
 }  // namespace plot

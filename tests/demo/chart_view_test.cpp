@@ -7,6 +7,7 @@
 #include "surface.hpp"
 
 #include "chart/chart_renderer.hpp"
+#include "plot/path.hpp"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
 
@@ -50,6 +51,50 @@ TEST(ChartView, TheChartIsTheSameWithTheHistorysRangesAsWithItsOwnScan) {
   const auto plain = draw(false);
   const auto fast = draw(true);
   EXPECT_EQ(std::memcmp(plain->pixels, fast->pixels, static_cast<std::size_t>(plain->pitch) * plain->h), 0);
+}
+
+bool same_segments(const std::vector<plot::Segment>& a, const std::vector<plot::Segment>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].code != b[i].code || a[i].n != b[i].n) return false;
+    if (std::memcmp(a[i].pts.data(), b[i].pts.data(), sizeof a[i].pts) != 0) return false;
+  }
+  return true;
+}
+
+// The column scan four points a step keeps exactly the points of the scan
+// two a step: noisy y with many ties, NaN and infinities, x climbing by
+// uneven steps (some repeated), two chunks split anywhere, several maps.
+TEST(ChartView, TheWideColumnScanKeepsTheSamePointsAsTheNarrowOne) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int round = 0; round < 20; ++round) {
+    const std::size_t n = 3000 + 997 * static_cast<std::size_t>(round);
+    std::vector<double> x(n), y(n);
+    double t = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      t += u(rng) < 0.1 ? 0 : u(rng) * 0.02;
+      x[i] = u(rng) < 0.003 ? std::numeric_limits<double>::quiet_NaN() : t;
+      y[i] = std::round(u(rng) * 40) - 20;
+      const double r = u(rng);
+      if (r < 0.01) y[i] = std::numeric_limits<double>::quiet_NaN();
+      else if (r < 0.012) y[i] = (r < 0.011 ? 1 : -1) * std::numeric_limits<double>::infinity();
+    }
+    const std::size_t cut = n / 3 + static_cast<std::size_t>(round);
+    const plot::Series xs(std::span<const double>(x).first(cut), std::span<const double>(x).subspan(cut));
+    const plot::Series ys(std::span<const double>(y).first(n / 2), std::span<const double>(y).subspan(n / 2));
+    const std::array<double, 6> maps[] = {{1, 0, 0, -1, 0, 500}, {37.5, 0, 0, 3, 0, -2}, {0.25, 0, 0, -0.5, 17, 0}};
+    for (const auto& m : maps) {
+      const plot::Affine2D map(m[0], m[1], m[2], m[3], m[4], m[5]);
+      const plot::Path path = plot::Path::polyline(xs, ys);
+      plot::detail::use_two_lanes_only(true);
+      const auto narrow = path.cleaned(map);
+      plot::detail::use_two_lanes_only(false);
+      const auto wide = path.cleaned(map);
+      ASSERT_TRUE(same_segments(narrow, wide)) << "round " << round << ": " << narrow.size() << " vs " << wide.size();
+      ASSERT_LT(narrow.size(), n);  // the long-line path simplified
+    }
+  }
 }
 
 // Rectangles given as polygons, corners in any order, open or closed,
