@@ -5,23 +5,13 @@
       have exactly that colour, separated by spaces;
   colors.py same FILE1 FILE2 X0 Y0 X1 Y1
       prints 1 when both screenshots are equal in that box, else 0."""
-import subprocess
 import sys
+
+from shot import load
 
 
 def crop(path, x0, y0, x1, y1):
-    ppm = subprocess.run(["convert", path, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", "-depth", "8",
-                          "ppm:-"], check=True, capture_output=True).stdout
-    # P6 header: magic, width, height, maxval, each followed by whitespace.
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while ppm[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not ppm[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(ppm[start:pos])
-    return ppm[pos + 1:]
+    return load(path, x0, y0, x1 - x0, y1 - y0)[2]
 
 
 def main():

@@ -8,19 +8,11 @@ set -euo pipefail
 prog=$1 images=$2 out=$3 docs=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ -z "${E2E_DISPLAY_READY:-}" ]; then
-  # xvfb-run stops its server when this script ends, also on a timeout.
-  exec timeout -k 10 220 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    env E2E_DISPLAY_READY=1 bash "${BASH_SOURCE[0]}" "$@"
-fi
+source "$here/lib.sh"
+run_under_xvfb 220 "$@"
 
 mkdir -p "$out"
-pid=""
-cleanup() { if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-click() { xdotool mousemove "$1" "$2" click 1; }
 count() { python3 "$here/colors.py" count "$shot" "$@"; }
 same() { [ "$(python3 "$here/colors.py" same "$1" "$2" "${@:3}")" = 1 ]; }
 is() { [ "$(count "$1" "$2" $(($1 + 1)) $(($2 + 1)) "$3")" = 1 ]; }

@@ -8,24 +8,12 @@ set -euo pipefail
 prog=$1 images=$2 out=$3 docs=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ -z "${E2E_DISPLAY_READY:-}" ]; then
-  # xvfb-run stops its server when this script ends, also on a timeout.
-  exec timeout -k 10 220 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    env E2E_DISPLAY_READY=1 bash "${BASH_SOURCE[0]}" "$@"
-fi
+source "$here/lib.sh"
+run_under_xvfb 220 "$@"
 
 mkdir -p "$out"
-# python3 with Xlib (a Debian python3 has it through python3-xlib).
-py=python3
-for p in /usr/bin/python3 python3; do
-  if command -v "$p" >/dev/null && "$p" -c 'import Xlib' 2>/dev/null; then py=$p; break; fi
-done
 
-pid=""
-cleanup() { if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi; }
-trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start() {
   (cd "$images" && exec "$prog") &
@@ -34,9 +22,6 @@ start() {
     fail "no window appeared"
 }
 
-# (no --sync: it waits for a pointer move that never comes when the
-# pointer already sits there, as for repeated clicks on ">")
-click() { xdotool mousemove "$1" "$2" click 1; }
 
 pixel() { "$py" "$here/shot.py" "$1" pixel "$2" "$3"; }
 ink() { "$py" "$here/shot.py" "$1" ink "$2" "$3" "$4" "$5"; }

@@ -41,4 +41,5 @@ def main():
         print(best + x0 if best >= 0 else -1)
 
 
-main()
+if __name__ == "__main__":
+    main()

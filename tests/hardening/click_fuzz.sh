@@ -10,22 +10,12 @@ prog=$1 images=$2 out=$3 seed=${4:-20240817} actions=${5:-2000}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 e2e="$here/../e2e"
 
-if [ -z "${E2E_DISPLAY_READY:-}" ]; then
-  # xvfb-run stops its server when this script ends, also on a timeout.
-  exec timeout -k 10 560 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    env E2E_DISPLAY_READY=1 bash "${BASH_SOURCE[0]}" "$@"
-fi
+source "$e2e/lib.sh"
+run_under_xvfb 560 "$@"
 
 mkdir -p "$out"
-py=python3
-for p in /usr/bin/python3 python3; do
-  if command -v "$p" >/dev/null && "$p" -c 'import Xlib' 2>/dev/null; then py=$p; break; fi
-done
 
-pid=""
 log="$out/program.log"
-cleanup() { if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi; }
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   if [ -s "$log" ]; then echo "--- program output (last 40 lines) ---" >&2; tail -n 40 "$log" >&2; fi
