@@ -11,7 +11,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 run_under_xvfb 220 "$@"
 
-mkdir -p "$out"
+mkdir -p "$out" "$docs"
 
 count() { python3 "$here/colors.py" count "$shot" "$@"; }
 same() { [ "$(python3 "$here/colors.py" same "$1" "$2" "${@:3}")" = 1 ]; }
