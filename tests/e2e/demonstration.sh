@@ -73,8 +73,5 @@ click 1125 935  # Back
 wait_for menu_again 'is 760 610 $GREY && is 10 10 255,255,255'
 
 click 950 940   # Exit
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "Exit ended the program with status $status"
+expect_status_zero "Exit"
 echo "ok: exit status 0"

@@ -31,3 +31,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # (no --sync: it waits for a pointer move that never comes when the
 # pointer already sits there, as for repeated clicks at one place)
 click() { xdotool mousemove "$1" "$2" click 1; }
+
+# expect_status_zero WHAT: waits for the program to end and fails unless it
+# ended with status 0 ("WHAT ended the program with status N").
+expect_status_zero() {
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "$1 ended the program with status $status"
+}

@@ -67,18 +67,12 @@ click 1450 940  # Back
 wait_for menu_english 'is 760 610 "$GREY" && near "$(ink "$shot" 340 100 1500 145)" 650'
 
 click 950 940   # Exit
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "Exit ended the program with status $status"
+expect_status_zero "Exit"
 echo "ok: exit status 0"
 
 # --- Run 2: closed by the window manager's request ---------------------------
 start
 wait_for second_start 'is 760 610 "$GREY"'
 "$py" "$here/close_window.py" "$wid"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "closing the window ended the program with status $status"
+expect_status_zero "closing the window"
 echo "ok: window close, status 0"

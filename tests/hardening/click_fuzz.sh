@@ -78,8 +78,5 @@ xdotool mousemove --window "$wid" 1500 960 click 1  # Back
 wait_for menu_again 'is 760 610 "$GREY"'
 
 xdotool mousemove --window "$wid" 950 940 click 1   # Exit
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "Exit ended the program with status $status"
+expect_status_zero "Exit"
 echo "ok: exit status 0"
