@@ -42,9 +42,20 @@ void BM_Chart(benchmark::State& state) {
   }();
   (void)ready;
   const History h = make_history(static_cast<int>(state.range(0)));
-  const demo::EnergyHistory view{h.times, {h.data[0], h.data[1], h.data[2], h.data[3]}};
+  // The ranges of finite values, as a history keeps them while it records.
+  std::array<std::pair<double, double>, 5> ranges;
+  ranges[0] = plot::finite_range(h.times);
+  for (std::size_t k = 0; k < 4; ++k) ranges[k + 1] = plot::finite_range(h.data[k]);
+  auto series = [&](const std::vector<double>& v, std::size_t k) {
+    plot::Series s(v);
+    s.set_finite_range(ranges[k]);
+    return s;
+  };
   gfx::SurfacePtr window = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888), "window");
   for (auto _ : state) {
+    // A fresh view every time, as the demonstration makes one each frame.
+    const demo::EnergyHistory view{series(h.times, 0),
+                                   {series(h.data[0], 1), series(h.data[1], 2), series(h.data[2], 3), series(h.data[3], 4)}};
     demo::draw_energy_chart(window.get(), 0, 500, view, true);
     benchmark::ClobberMemory();
   }

@@ -34,6 +34,14 @@ int px(double v) {
   return i - (u < i);
 }
 
+// std::llround for |v| < 2^62 (to nearest, halves away from zero), inline:
+// v − trunc(v) is exact, so the result is the same.
+inline std::int64_t round_half_away(double v) {
+  const auto i = static_cast<std::int64_t>(v);
+  const double f = v - static_cast<double>(i);
+  return i + (f >= 0.5) - (f <= -0.5);
+}
+
 // SDL2_gfx takes 16-bit coordinates.
 Sint16 px16(double v) {
   if (!std::isfinite(v)) throw std::invalid_argument("a drawing coordinate is not finite");
@@ -71,23 +79,11 @@ void fill_rect(SDL_Surface* s, int x0, int x1, int y0, int y1, Uint32 color) {
   for (int y = y0; y < y1; ++y, row += s->pitch) std::fill_n(reinterpret_cast<Uint32*>(row) + x0, x1 - x0, color);
 }
 
-struct Pixels {
-  SDL_Surface* s;
-  Uint32 color;
-  void hspan(int y, int x0, int x1) const {  // inclusive
-    if (y < 0 || y >= s->h) return;
-    x0 = std::max(x0, 0), x1 = std::min(x1, s->w - 1);
-    if (x0 > x1) return;
-    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
-    std::fill(row + x0, row + x1 + 1, color);
-  }
-  // A disc at c (the round joins of thick lines): row j spans
-  // [px(c.x) + rows[j].first, px(c.x) + rows[j].second].
-  void disc(Point c, const std::vector<std::pair<int, int>>& rows) const {
-    const int top = px(c.y - rows.size() / 2.0), cx = px(c.x);
-    for (std::size_t j = 0; j < rows.size(); ++j) hspan(top + static_cast<int>(j), cx + rows[j].first, cx + rows[j].second);
-  }
-};
+// Fills rows [r0, r1] of pixel column x of a 32-bit surface (already clipped).
+void fill_column(SDL_Surface* s, int x, int r0, int r1, Uint32 color) {
+  auto* p = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r0) * s->pitch + x * 4;
+  for (int y = r0; y <= r1; ++y, p += s->pitch) *reinterpret_cast<Uint32*>(p) = color;
+}
 
 }  // namespace
 
@@ -105,8 +101,26 @@ SDL_Surface* ChartRenderer::target() const {
 }
 
 void ChartRenderer::flush() {
+  flush_gfx();
+  flush_mask();
+}
+
+void ChartRenderer::flush_gfx() {
   if (gfx_pending_ && surface != nullptr) SDL_RenderFlush(gfx::renderer_for(surface));
   gfx_pending_ = false;
+}
+
+void ChartRenderer::flush_mask() {
+  if (mask_.empty()) return;
+  flush_gfx();  // what SDL2_gfx queued before these lines lies under them
+  SDL_Surface* s = mask_surface_;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+    mask_.clear();
+    gfx::throw_sdl_error("SDL_LockSurface");
+  }
+  const Uint32 color = SDL_MapRGB(s->format, mask_color_.r, mask_color_.g, mask_color_.b);
+  mask_.take_runs([&](int x, int r0, int r1) { fill_column(s, x, r0, r1, color); });
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
 // =====================================================================
@@ -131,45 +145,57 @@ void ChartRenderer::draw_path(plot::GraphicsContextBase& gc, const plot::Path& p
   Point prev{0, 0};
   std::vector<Point> poly;
   has_last_cap_ = false;
-  has_mapped_ = false;  // the surface (and its format) may have changed
-  for (const plot::Segment& seg : path.cleaned(total)) {
-    switch (seg.code) {
-      case plot::Code::LINETO:
-        line(prev, seg.pts[0], color, w, aa);
-        prev = seg.pts[0];
-        poly.push_back(prev);
-        break;
-      case plot::Code::CURVE3:
-      case plot::Code::CURVE4: {
-        std::array<Point, 4> ctrl{prev, seg.pts[0], seg.pts[1], seg.pts[2]};
-        const int n = seg.n + 1;
-        bezier(std::span<const Point>(ctrl.data(), static_cast<std::size_t>(n)), color, n);
-        prev = seg.end();
-        poly.push_back(prev);
-        break;
+  try {
+    for (const plot::Segment& seg : path.cleaned(total)) {
+      switch (seg.code) {
+        case plot::Code::LINETO:
+          line(prev, seg.pts[0], color, w, aa);
+          prev = seg.pts[0];
+          poly.push_back(prev);
+          break;
+        case plot::Code::CURVE3:
+        case plot::Code::CURVE4: {
+          std::array<Point, 4> ctrl{prev, seg.pts[0], seg.pts[1], seg.pts[2]};
+          const int n = seg.n + 1;
+          bezier(std::span<const Point>(ctrl.data(), static_cast<std::size_t>(n)), color, n);
+          prev = seg.end();
+          poly.push_back(prev);
+          break;
+        }
+        case plot::Code::CLOSEPOLY:
+          if (poly.size() > 2) fill_polygon(poly, color);
+          break;
+        case plot::Code::MOVETO:
+          poly.push_back(seg.pts[0]);
+          prev = seg.pts[0];
+          break;
+        default:
+          prev = seg.pts[0];
+          break;
       }
-      case plot::Code::CLOSEPOLY:
-        if (poly.size() > 2) fill_polygon(poly, color);
-        break;
-      case plot::Code::MOVETO:
-        poly.push_back(seg.pts[0]);
-        prev = seg.pts[0];
-        break;
-      default:
-        prev = seg.pts[0];
-        break;
     }
+  } catch (...) {
+    mask_.clear();  // a failed path leaves no half-drawn thick lines behind
+    throw;
   }
+  flush_mask();
 }
 
 void ChartRenderer::line(Point a, Point b, SDL_Color c, int w, bool aa) {
   SDL_Surface* s = target();
+  if (!(a.x - a.x == 0 && a.y - a.y == 0 && b.x - b.x == 0 && b.y - b.y == 0)) return;  // NaN or ±inf: nothing to draw
   const double m = w + 2.0;  // keep the ends of thick lines that start just outside
-  if (!clip_segment(a, b, -m, -m, s->w + m, s->h + m)) return;
+  const double x0 = -m, y0 = -m, x1 = s->w + m, y1 = s->h + m;
+  if (a.x >= x0 && a.x <= x1 && a.y >= y0 && a.y <= y1 && b.x >= x0 && b.x <= x1 && b.y >= y0 && b.y <= y1) {
+    b = {a.x + (b.x - a.x), a.y + (b.y - a.y)};  // what clipping gives a segment wholly inside
+  } else if (!clip_segment(a, b, x0, y0, x1, y1)) {
+    return;
+  }
   if (w > 1 && !aa && s->format->BytesPerPixel == 4) {
     thick_line(a, b, c, w);
     return;
   }
+  flush_mask();
   SDL_Renderer* r = gfx::renderer_for(s);
   gfx_pending_ = true;
   if (aa) aalineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), c.r, c.g, c.b, 255);
@@ -179,22 +205,21 @@ void ChartRenderer::line(Point a, Point b, SDL_Color c, int w, bool aa) {
 
 // A line w pixels thick: along its major axis, one span per pixel step,
 // w·L/|major| long so that the thickness across the line is w; round ends
-// so that the segments of a polyline join without notches.
+// so that the segments of a polyline join without notches. The pixels go
+// to the coverage mask; draw_path writes them when the path is done.
 void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
   SDL_Surface* s = target();
-  flush();
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) gfx::throw_sdl_error("SDL_LockSurface");
-  if (!has_mapped_ || !(mapped_from_.r == c.r && mapped_from_.g == c.g && mapped_from_.b == c.b)) {
-    mapped_ = SDL_MapRGB(s->format, c.r, c.g, c.b);  // a polyline keeps one colour
-    mapped_from_ = c;
-    has_mapped_ = true;
+  if (!mask_.empty() && (mask_surface_ != s || !(mask_color_.r == c.r && mask_color_.g == c.g && mask_color_.b == c.b)))
+    flush_mask();
+  if (mask_.empty()) {
+    if (mask_.width() != s->w || mask_.height() != s->h) mask_.reset(s->w, s->h);
+    mask_surface_ = s;
+    mask_color_ = c;
   }
-  const Pixels pix{s, mapped_};
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len = std::sqrt(dx * dx + dy * dy);
-  // Steps along the major axis; each step fills `count` pixels across it,
+  // Steps along the major axis; each step covers `count` pixels across it,
   // starting where the line's centre minus half the thickness falls.
-  const Uint32 color = pix.color;
   if (len > 1e-9) {
     const bool x_major = std::abs(dx) >= std::abs(dy);
     const double d_major = x_major ? dx : dy, d_minor = x_major ? dy : dx;
@@ -208,48 +233,74 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
     // no float-to-int conversion per step.
     const double slope = d_minor / d_major;
     const double start = a_minor + (m0 - a_major) * slope - t / 2 + 0.5;  // + 0.5: round half up
-    auto fixed = static_cast<std::int64_t>(std::llround(start * 65536.0));
-    const auto step = static_cast<std::int64_t>(std::llround(slope * 65536.0));
-    // Steps with the same span start form a rectangle: fill it in one go
+    // (|start| and |slope| are bounded by the clipped surface and by 1.)
+    std::int64_t fixed = round_half_away(start * 65536.0);
+    const std::int64_t step = round_half_away(slope * 65536.0);
+    // Steps with the same span start form a rectangle: cover it in one go
     // (a near-vertical line in a pixel column is one or two rectangles).
     for (int m = m0; m <= m1;) {
       const std::int64_t s0 = fixed >> 16;
-      std::int64_t n = m1 - m + 1;  // steps until the start moves
-      if (step > 0) n = std::min(n, ((s0 + 1) * 65536 - fixed + step - 1) / step);
-      if (step < 0) n = std::min(n, (fixed - s0 * 65536) / -step + 1);
+      // Steps until the start moves; the operands fit 32 bits (|step| ≤ 2^16).
+      std::int64_t n = m1 - m + 1;
+      if (step > 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>((s0 + 1) * 65536 - fixed + step - 1) / static_cast<std::uint32_t>(step));
+      if (step < 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>(fixed - s0 * 65536) / static_cast<std::uint32_t>(-step) + 1);
       const int lo = static_cast<int>(std::max<std::int64_t>(s0, 0));
       const int hi = static_cast<int>(std::min<std::int64_t>(s0 + count, minor_end));
       const int m_end = m + static_cast<int>(n);
       if (lo < hi) {
-        if (x_major) fill_rect(s, m, m_end, lo, hi, color);
-        else fill_rect(s, lo, hi, m, m_end, color);
+        if (x_major) mask_.set_rect(m, m_end - 1, lo, hi - 1);
+        else mask_.set_rect(lo, hi - 1, m, m_end - 1);
       }
       fixed += step * n;
       m = m_end;
     }
   }
-  if (disc_width_ != w) {  // rows of a disc of diameter w: half-width √(r² − off²)
+  if (disc_width_ != w) {
+    // Row j of a disc of diameter w spans columns px(−h)..px(h) − 1 about
+    // its centre, h = √(r² − off²).
     disc_width_ = w;
-    disc_rows_.clear();
+    disc_runs_.clear();
     const double r = w / 2.0;
+    std::vector<std::pair<int, int>> rows;
     for (int j = 0; j < w; ++j) {
       const double off = j + 0.5 - r;
       const double half = std::sqrt(std::max(0.0, r * r - off * off));
-      disc_rows_.emplace_back(px(-half), px(half) - 1);
+      rows.emplace_back(px(-half), px(half) - 1);
+    }
+    // The same pixels as column runs; neighbouring columns with the same
+    // run make one rectangle.
+    auto covered = [&](int j, int dcol) {
+      return j >= 0 && j < w && rows[static_cast<std::size_t>(j)].first <= dcol && dcol <= rows[static_cast<std::size_t>(j)].second;
+    };
+    int lo = 0, hi = -1;
+    for (const auto& [first, last] : rows) lo = std::min(lo, first), hi = std::max(hi, last);
+    for (int dcol = lo; dcol <= hi; ++dcol) {
+      for (int j = 0; j < w; ++j) {
+        if (!covered(j, dcol) || covered(j - 1, dcol)) continue;
+        int r1 = j;
+        while (covered(r1 + 1, dcol)) ++r1;
+        auto same_rows = [&](const DiscRun& d) { return d.dx1 == dcol - 1 && d.r0 == j && d.r1 == r1; };
+        if (auto it = std::find_if(disc_runs_.begin(), disc_runs_.end(), same_rows); it != disc_runs_.end()) it->dx1 = dcol;
+        else disc_runs_.push_back({dcol, dcol, j, r1});
+      }
     }
   }
+  auto disc = [&](Point p) {
+    const int top = px(p.y - w / 2.0), cx = px(p.x);
+    for (const DiscRun& d : disc_runs_) mask_.set_rect(cx + d.dx0, cx + d.dx1, top + d.r0, top + d.r1);
+  };
   // A polyline's segments share their ends: one disc per joint is enough.
-  if (!has_last_cap_ || !(last_cap_ == a)) pix.disc(a, disc_rows_);
-  pix.disc(b, disc_rows_);
+  if (!has_last_cap_ || !(last_cap_ == a)) disc(a);
+  disc(b);
   last_cap_ = b;
   has_last_cap_ = true;
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
 void ChartRenderer::bezier(std::span<const Point> ctrl, SDL_Color c, int steps) {
   std::array<Sint16, 4> vx{}, vy{};
   const std::size_t n = std::min<std::size_t>(ctrl.size(), 4);
   for (std::size_t i = 0; i < n; ++i) vx[i] = px16(ctrl[i].x), vy[i] = px16(ctrl[i].y);
+  flush_mask();
   gfx_pending_ = true;
   bezierRGBA(gfx::renderer_for(target()), vx.data(), vy.data(), static_cast<int>(n), steps, c.r, c.g, c.b, 255);
 }
@@ -302,6 +353,7 @@ void ChartRenderer::fill_polygon(std::span<const Point> pts, SDL_Color c) {
       return;
     }
   }
+  flush_mask();
   gfx_pending_ = true;
   filledPolygonRGBA(gfx::renderer_for(target()), vx.data(), vy.data(), static_cast<int>(vx.size()), c.r, c.g, c.b, 255);
 }

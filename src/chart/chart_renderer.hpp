@@ -18,6 +18,7 @@
 // segments 5 pixels wide took tens of milliseconds that way.
 #pragma once
 
+#include "coverage_mask.hpp"
 #include "surface.hpp"
 
 #include "plot/renderer.hpp"
@@ -68,7 +69,8 @@ class ChartRenderer : public plot::RendererBase {
   void clear() override;
   std::unique_ptr<plot::Region> copy_from_bbox(const plot::Bbox& bbox) override;
 
-  // Completes drawing queued in SDL's renderer; call before reading the pixels.
+  // Completes drawing still pending (queued in SDL's renderer, or thick
+  // lines gathered in the coverage mask); call before reading the pixels.
   void flush();
 
   // The font draw_text uses for `prop`: its file (or the default font) at
@@ -91,16 +93,23 @@ class ChartRenderer : public plot::RendererBase {
 
  private:
   void thick_line(plot::Point a, plot::Point b, SDL_Color c, int w);
+  void flush_gfx();   // runs what SDL2_gfx queued
+  void flush_mask();  // writes the gathered thick-line pixels (after flush_gfx)
 
   bool gfx_pending_ = false;  // SDL2_gfx drew since the last flush
   plot::Point last_cap_{};    // where the previous thick segment ended
   bool has_last_cap_ = false;
-  SDL_Color mapped_from_{};  // the colour mapped_ is the pixel value of
-  Uint32 mapped_ = 0;
-  bool has_mapped_ = false;
-  int disc_width_ = 0;                           // the width disc_rows_ was made for
-  std::vector<std::pair<int, int>> disc_rows_;   // spans of the rows of a disc of that diameter
-
+  // Thick lines of the current path, written by flush_mask: the pixels,
+  // their colour and the surface they belong to.
+  CoverageMask mask_;
+  SDL_Color mask_color_{};
+  SDL_Surface* mask_surface_ = nullptr;
+  int disc_width_ = 0;  // the width disc_runs_ was made for
+  // A disc of that diameter as rectangles: columns cx + dx0..dx1, rows top + r0..r1.
+  struct DiscRun {
+    int dx0, dx1, r0, r1;
+  };
+  std::vector<DiscRun> disc_runs_;
 };
 
 }  // namespace chart

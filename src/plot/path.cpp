@@ -58,6 +58,13 @@ inline std::int64_t column_of(double x) {
   return c - (static_cast<double>(c) > x);  // truncation rounds negatives up
 }
 
+// The bounds [lo, hi) in data units of the pixel column of x under
+// x ↦ a·x + e.
+inline std::pair<double, double> column_bounds(double x, double a, double e) {
+  const auto col = static_cast<double>(column_of(a * x + e));
+  return {(col - e) / a, (col + 1 - e) / a};
+}
+
 // Folds one lane's extremes (value and index, −1: none) into the running
 // ones: a smaller minimum wins, an equal one only from an earlier index, so
 // the first occurrence is kept whatever the number of lanes.
@@ -79,7 +86,8 @@ typedef long long v2l __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 typedef long long v4l __attribute__((vector_size(32)));
 
-template <class vd, class vl>
+// Without WithX only y is read: its run of finite values.
+template <class vd, class vl, bool WithX = true>
 __attribute__((always_inline)) inline std::size_t scan_lanes(const double* x, const double* y, std::size_t count,
                                                               double x0, double x1, double& lo, double& hi,
                                                               double& lo_k, double& hi_k) {
@@ -90,10 +98,14 @@ __attribute__((always_inline)) inline std::size_t scan_lanes(const double* x, co
   }
   std::size_t k = 0;
   for (; k + L <= count; k += L, idx += step) {
-    vd xa, ya;
-    std::memcpy(&xa, x + k, sizeof xa);
+    vd ya;
     std::memcpy(&ya, y + k, sizeof ya);
-    const vl ok = (xa >= vx0) & (xa < vx1) & (ya - ya == 0);
+    vl ok = ya - ya == 0;
+    if constexpr (WithX) {
+      vd xa;
+      std::memcpy(&xa, x + k, sizeof xa);
+      ok &= (xa >= vx0) & (xa < vx1);
+    }
     long long all = -1;
     for (int j = 0; j < L; ++j) all &= ok[j];
     if (all == 0) break;
@@ -104,6 +116,25 @@ __attribute__((always_inline)) inline std::size_t scan_lanes(const double* x, co
     vhik = mhi ? idx : vhik;
   }
   for (int j = 0; j < L; ++j) merge_lane(vlo[j], vlok[j], vhi[j], vhik[j], lo, lo_k, hi, hi_k);
+  return k;
+}
+
+// The number of leading x in [x0, x1).
+template <class vd, class vl>
+__attribute__((always_inline)) inline std::size_t count_lanes(const double* x, std::size_t count, double x0,
+                                                               double x1) {
+  constexpr int L = sizeof(vd) / sizeof(double);
+  vd vx0, vx1;
+  for (int j = 0; j < L; ++j) vx0[j] = x0, vx1[j] = x1;
+  std::size_t k = 0;
+  for (; k + L <= count; k += L) {
+    vd xa;
+    std::memcpy(&xa, x + k, sizeof xa);
+    const vl ok = (xa >= vx0) & (xa < vx1);
+    long long all = -1;
+    for (int j = 0; j < L; ++j) all &= ok[j];
+    if (all == 0) break;
+  }
   return k;
 }
 #endif
@@ -117,6 +148,15 @@ __attribute__((target("avx2"))) std::size_t scan_four(const double* x, const dou
   return scan_lanes<v4d, v4l>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
 }
 
+__attribute__((target("avx2"))) std::size_t scan_four_y(const double* y, std::size_t count, double& lo, double& hi,
+                                                          double& lo_k, double& hi_k) {
+  return scan_lanes<v4d, v4l, false>(nullptr, y, count, 0, 0, lo, hi, lo_k, hi_k);
+}
+
+__attribute__((target("avx2"))) std::size_t count_four(const double* x, std::size_t count, double x0, double x1) {
+  return count_lanes<v4d, v4l>(x, count, x0, x1);
+}
+
 bool two_lanes_only = false;  // tests: see detail::use_two_lanes_only
 
 inline bool wide_lanes() {
@@ -124,6 +164,47 @@ inline bool wide_lanes() {
   return avx2 && !two_lanes_only;
 }
 #endif
+
+// The leading points of y[0, count) that are finite, folded into the running
+// extremes as ColumnSimplifier::scan does (lo_k, hi_k: index of a new
+// extreme in this call, −1 for none); returns how many.
+std::size_t scan_y(const double* y, std::size_t count, double& lo, double& hi, double& lo_k, double& hi_k) {
+  std::size_t k = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (wide_lanes()) {
+    k = scan_four_y(y, count, lo, hi, lo_k, hi_k);
+  } else
+#endif
+  {
+#if defined(__GNUC__)
+    k = scan_lanes<v2d, v2l, false>(nullptr, y, count, 0, 0, lo, hi, lo_k, hi_k);
+#endif
+  }
+  for (; k < count; ++k) {
+    const double yv = y[k];
+    if (!(yv - yv == 0)) break;
+    if (yv < lo) lo = yv, lo_k = static_cast<double>(k);
+    if (yv > hi) hi = yv, hi_k = static_cast<double>(k);
+  }
+  return k;
+}
+
+// The number of leading x of x[0, count) in [x0, x1).
+std::size_t count_in_column(const double* x, std::size_t count, double x0, double x1) {
+  std::size_t k = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (wide_lanes()) {
+    k = count_four(x, count, x0, x1);
+  } else
+#endif
+  {
+#if defined(__GNUC__)
+    k = count_lanes<v2d, v2l>(x, count, x0, x1);
+#endif
+  }
+  while (k < count && x[k] >= x0 && x[k] < x1) ++k;
+  return k;
+}
 
 // Collects polyline points column by column (see Path::cleaned). A group is
 // the run of consecutive points whose x falls in one pixel column; when the
@@ -193,6 +274,16 @@ class ColumnSimplifier {
     last_ = {x[k - 1], y[k - 1]};
     return k;
   }
+  // A whole group at once: its first point (coded c), its extremes with
+  // their indices in the group (first = 0), its last point and the number
+  // of points after the first.
+  void group(Point first, Code c, Point lo, std::size_t lo_i, Point hi, std::size_t hi_i, Point last,
+             std::size_t count) {
+    open_ = true;
+    first_ = first, first_code_ = c;
+    lo_ = lo, lo_i_ = lo_i, hi_ = hi, hi_i_ = hi_i, last_ = last, count_ = count;
+    flush();
+  }
   void flush() {
     if (!open_) return;
     emit(first_, first_code_);
@@ -211,9 +302,7 @@ class ColumnSimplifier {
  private:
   void start(Point p, Code c) {
     open_ = true;
-    const auto col = static_cast<double>(column_of(a_ * p.x + e_));
-    lo_x_ = (col - e_) / a_;
-    hi_x_ = (col + 1 - e_) / a_;
+    std::tie(lo_x_, hi_x_) = column_bounds(p.x, a_, e_);
     first_ = lo_ = hi_ = last_ = p;
     first_code_ = c;
     count_ = lo_i_ = hi_i_ = 0;
@@ -251,6 +340,101 @@ void zip_runs(const Series& xs, const Series& ys, F&& f) {
   }
 }
 
+// Walks a series forward: the chunk holding index i, from the current one on.
+class ChunkCursor {
+ public:
+  explicit ChunkCursor(const Series& s) : chunks_(s.chunks()) {}
+  // A pointer to element i and how many follow it in its chunk (i ≥ the
+  // index of the last seek's chunk start, i < size).
+  std::pair<const double*, std::size_t> seek(std::size_t i) {
+    while (i >= base_ + chunks_[c_].size()) base_ += chunks_[c_].size(), ++c_;
+    return {chunks_[c_].data() + (i - base_), chunks_[c_].size() - (i - base_)};
+  }
+  double at(std::size_t i) { return *seek(i).first; }
+
+ private:
+  const std::vector<std::span<const double>>& chunks_;
+  std::size_t c_ = 0, base_ = 0;
+};
+
+// The x pass of the clean-up: groups the points of xs into column runs as
+// ColumnSimplifier does, looking at x alone. False when a column's bounds
+// are not finite (an extreme map), where the point-by-point walk decides.
+bool build_layout(const Series& xs, double a, double e, ColumnLayout& layout) {
+  layout.ready = false;
+  layout.runs.clear();
+  bool open = false, gap = true, after_gap = true;
+  double x0 = 0, x1 = 0;
+  std::size_t base = 0, begin = 0;
+  for (const auto& chunk : xs.chunks()) {
+    const double* x = chunk.data();
+    const std::size_t n = chunk.size();
+    for (std::size_t k = 0; k < n;) {
+      if (open) {
+        k += count_in_column(x + k, n - k, x0, x1);
+        if (k == n) break;
+        layout.runs.push_back({begin, base + k, after_gap});
+        open = false;
+      }
+      const double v = x[k];
+      if (!(v - v == 0)) {
+        gap = true, ++k;
+        continue;
+      }
+      std::tie(x0, x1) = column_bounds(v, a, e);
+      if (!(x0 - x0 == 0 && x1 - x1 == 0)) return false;
+      begin = base + k, after_gap = gap;
+      gap = false, open = true, ++k;
+    }
+    base += n;
+  }
+  if (open) layout.runs.push_back({begin, base, after_gap});
+  layout.a = a, layout.e = e, layout.ready = true;
+  return true;
+}
+
+// The y pass: each run of the layout becomes one group. False, with
+// nothing emitted, when a y in a run is not finite: the point-by-point walk
+// then handles the gap it makes.
+bool simplify_by_layout(const ColumnLayout& layout, const Series& xs, const Series& ys, ColumnSimplifier& simp) {
+  ChunkCursor cx(xs), cy(ys);
+  for (const ColumnRun& run : layout.runs) {
+    const double y0 = cy.at(run.begin);
+    if (!(y0 - y0 == 0)) return false;
+    double lo = y0, hi = y0;
+    std::size_t lo_i = run.begin, hi_i = run.begin;
+    for (std::size_t i = run.begin + 1; i < run.end;) {
+      const auto [y, avail] = cy.seek(i);
+      const std::size_t len = std::min(avail, run.end - i);
+      double lo_k = -1, hi_k = -1;
+      const std::size_t k = scan_y(y, len, lo, hi, lo_k, hi_k);
+      if (k < len) return false;
+      if (lo_k >= 0) lo_i = i + static_cast<std::size_t>(lo_k);
+      if (hi_k >= 0) hi_i = i + static_cast<std::size_t>(hi_k);
+      i += len;
+    }
+    // Indices into the chunks go forward only: read them in order.
+    const Point first{cx.at(run.begin), y0};
+    const std::size_t a = std::min(lo_i, hi_i), b = std::max(lo_i, hi_i);
+    const double xa = cx.at(a), xb = cx.at(b);
+    const Point lo_p{lo_i == a ? xa : xb, lo}, hi_p{hi_i == a ? xa : xb, hi};
+    const std::size_t last_i = run.end - 1;
+    const Point last{cx.at(last_i), cy.at(last_i)};
+    simp.group(first, run.after_gap ? Code::MOVETO : Code::LINETO, lo_p, lo_i - run.begin, hi_p, hi_i - run.begin,
+               last, last_i - run.begin);
+  }
+  return true;
+}
+
+bool same_layout(const Series& a, const Series& b) {
+  const auto& ca = a.chunks();
+  const auto& cb = b.chunks();
+  if (ca.size() != cb.size()) return false;
+  for (std::size_t i = 0; i < ca.size(); ++i)
+    if (ca[i].size() != cb[i].size()) return false;
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -274,6 +458,17 @@ std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) c
     // simplifier to the kept points only; any other map is applied first.
     const bool direct = t.is_separable() && t.a() > 0 && t.d() != 0;
     ColumnSimplifier simp(out, direct ? t.a() : 1, direct ? t.e() : 0, direct ? t.d() : 1, direct ? t.f() : 0);
+    // Lines sharing their x (the series of a chart over one time axis):
+    // group the x into columns once, then each line reads only its y.
+    if (viewed_ && direct && opt.remove_nans && same_layout(xs_, ys_)) {
+      ColumnLayout& layout = xs_.column_layout();
+      const bool have = layout.ready && layout.a == t.a() && layout.e == t.e();
+      if ((have || build_layout(xs_, t.a(), t.e(), layout)) && simplify_by_layout(layout, xs_, ys_, simp)) {
+        simp.flush();
+        return out;
+      }
+      out.clear();
+    }
     bool pen_up = true;  // the next point starts a new run (after a dropped one)
     auto take = [&](Point p, bool move) {
       // x − x is 0 only for finite x: one test for NaN and both infinities.

@@ -16,7 +16,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
 std::pair<double, double> finite_range(const Series& s) {
-  if (s.range_cache_->has_value()) return **s.range_cache_;
+  if (s.cache_->range) return *s.cache_->range;
   double lo = kInf, hi = -kInf;
   for (const auto& chunk : s.chunks()) {
     double clo = kInf, chi = -kInf;
@@ -30,7 +30,7 @@ std::pair<double, double> finite_range(const Series& s) {
     }
     lo = std::min(lo, clo), hi = std::max(hi, chi);
   }
-  *s.range_cache_ = std::pair{lo, hi};
+  s.cache_->range = std::pair{lo, hi};
   return {lo, hi};
 }
 

@@ -5,8 +5,8 @@
 //
 // A Series either views memory that must outlive it (the figure that uses
 // it), or owns a vector (copy_of). Its values must not change while it is
-// in use: copies share the cached range of finite values (finite_range),
-// so the time axis of several lines is scanned once.
+// in use: copies share the cached range of finite values (finite_range)
+// and column layout, so the time axis of several lines is scanned once.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,20 @@
 namespace plot {
 
 class Series;
+
+// How the points of a polyline fall into pixel columns under x ↦ a·x + e,
+// as the clean-up of long polylines groups them (see Path::cleaned): runs
+// [begin, end) of point indices with finite x in one column; `after_gap`
+// when the point just before has an x that is not finite, or for the first.
+struct ColumnRun {
+  std::size_t begin, end;
+  bool after_gap;
+};
+struct ColumnLayout {
+  bool ready = false;
+  double a = 0, e = 0;
+  std::vector<ColumnRun> runs;
+};
 // The smallest and largest finite values of the series; {+inf, −inf} when
 // it has none. Computed once per series and its copies.
 std::pair<double, double> finite_range(const Series& s);
@@ -80,7 +94,12 @@ class Series {
   // For an owner that keeps the range of finite values up to date (a
   // sliding history): finite_range() then returns `range` without a scan.
   // It must be exactly what the scan would find; {+inf, −inf} for none.
-  void set_finite_range(std::pair<double, double> range) { *range_cache_ = range; }
+  void set_finite_range(std::pair<double, double> range) { cache_->range = range; }
+
+  // Scratch shared by the copies of this series: the column layout of the
+  // last long polyline that used it as its x (the lines of a chart share
+  // their time axis, which is then grouped once).
+  ColumnLayout& column_layout() const { return cache_->columns; }
 
   // Calls f(value) for every element in order.
   template <class F>
@@ -101,8 +120,11 @@ class Series {
   std::vector<std::span<const double>> chunks_;
   std::shared_ptr<const std::vector<double>> owned_;
   std::size_t size_ = 0;
-  std::shared_ptr<std::optional<std::pair<double, double>>> range_cache_ =
-      std::make_shared<std::optional<std::pair<double, double>>>();
+  struct Cache {
+    std::optional<std::pair<double, double>> range;
+    ColumnLayout columns;
+  };
+  std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
 };
 
 }  // namespace plot

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using chart::ChartRenderer;
 using plot::Code;
@@ -248,4 +250,84 @@ TEST(ChartRendererPixels, ClearAndCopyFromBboxGiveAWhiteCopyOfTheWholeSurface) {
   EXPECT_EQ(r.get_canvas_width_height(), (std::pair<double, double>{100, 100}));
   EXPECT_EQ(r.points_to_pixels(7.5), 7.5);
   EXPECT_NE(dynamic_cast<chart::ChartGraphicsContext*>(r.new_gc().get()), nullptr);
+}
+
+namespace {
+
+// Thick lines painted the plain way, piece by piece: for each pixel step
+// along the major axis a span of round(w·L/|major|) pixels across, from the
+// 16.16 fixed-point start; a disc of rows at every point. The renderer
+// gathers the same pixels and writes each once; the pictures must agree.
+void paint_thick_polyline(SDL_Surface* s, const std::vector<Point>& pts, int w, Uint32 color) {
+  auto px = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+  auto put = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= s->w || y >= s->h) return;
+    auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    reinterpret_cast<Uint32*>(row)[x] = color;
+  };
+  auto disc = [&](Point c) {
+    const double r = w / 2.0;
+    const int top = px(c.y - r), cx = px(c.x);
+    for (int j = 0; j < w; ++j) {
+      const double off = j + 0.5 - r;
+      const double half = std::sqrt(std::max(0.0, r * r - off * off));
+      for (int x = cx + px(-half); x <= cx + px(half) - 1; ++x) put(x, top + j);
+    }
+  };
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const Point a = pts[i - 1], b{a.x + (pts[i].x - a.x), a.y + (pts[i].y - a.y)};
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len > 1e-9) {
+      const bool xm = std::abs(dx) >= std::abs(dy);
+      const double dmaj = xm ? dx : dy, dmin = xm ? dy : dx, amaj = xm ? a.x : a.y, amin = xm ? a.y : a.x;
+      const double t = w * len / std::abs(dmaj);
+      const int count = std::max(1, px(t));
+      const int m0 = std::max(px(std::min(amaj, amaj + dmaj)), 0);
+      const int m1 = std::min(px(std::max(amaj, amaj + dmaj)), (xm ? s->w : s->h) - 1);
+      const double slope = dmin / dmaj;
+      const auto start = std::llround((amin + (m0 - amaj) * slope - t / 2 + 0.5) * 65536.0);
+      const auto step = std::llround(slope * 65536.0);
+      for (int m = m0; m <= m1; ++m) {
+        const long long s0 = (start + step * (m - m0)) >> 16;
+        for (long long k = s0; k < s0 + count; ++k) xm ? put(m, static_cast<int>(k)) : put(static_cast<int>(k), m);
+      }
+    }
+    disc(a), disc(b);
+  }
+}
+
+}  // namespace
+
+TEST(ChartRendererPixels, ThickPolylinesPaintTheUnionOfTheirPieces) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 1);
+  // Shapes of the chart: columns of near-vertical jitter, shallow runs,
+  // long steep strokes across 64-row boundaries, points just off the edges.
+  for (int trial = 0; trial < 40; ++trial) {
+    const int w = 2 + trial % 7;
+    auto got = make_surface(150, 140), want = make_surface(150, 140);
+    std::vector<Point> pts;
+    double x = -w - 1 + 2 * u(rng), y = 70;
+    const int n = 20 + trial * 7 % 100;  // short of the length where paths are simplified
+    for (int i = 0; i < n; ++i) {
+      x += trial % 3 == 0 ? 0.3 * u(rng) : (trial % 3 == 1 ? 2.5 * u(rng) : 0.05 + u(rng));
+      y = std::clamp(y + (u(rng) - 0.5) * (trial % 4 == 0 ? 150 : 25), -w - 1.0, 140.0 + w + 1);
+      pts.push_back({std::min(x, 150.0 + w + 1), y});
+    }
+    ChartRenderer r(100);
+    r.surface = got.get();
+    r.clear();
+    SDL_FillRect(want.get(), nullptr, SDL_MapRGB(want->format, 255, 255, 255));
+    chart::ChartGraphicsContext gc;
+    gc.set_foreground({0.5, 0, 0.5, 1});
+    gc.set_linewidth(w);
+    gc.set_antialiased(false);
+    r.draw_path(gc, plot::Path(pts), plot::IdentityTransform{});
+    r.flush();
+    paint_thick_polyline(want.get(), pts, w, SDL_MapRGB(want->format, 127, 0, 127));
+    int differing = 0;
+    for (int py = 0; py < 140; ++py)
+      for (int qx = 0; qx < 150; ++qx) differing += !same(pixel(got.get(), qx, py), pixel(want.get(), qx, py));
+    EXPECT_EQ(differing, 0) << "trial " << trial << ", width " << w;
+  }
 }

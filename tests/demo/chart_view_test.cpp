@@ -62,14 +62,17 @@ bool same_segments(const std::vector<plot::Segment>& a, const std::vector<plot::
   return true;
 }
 
-// The column scan four points a step keeps exactly the points of the scan
-// two a step: noisy y with many ties, NaN and infinities, x climbing by
-// uneven steps (some repeated), two chunks split anywhere, several maps.
-TEST(ChartView, TheWideColumnScanKeepsTheSamePointsAsTheNarrowOne) {
+// The column scan keeps the same points however it runs: four points a step
+// or two, point by point or with the x grouped into columns once and shared
+// by the lines (taken when x and y are chunked alike). Noisy y with many
+// ties, in half the rounds NaN and infinities too; x climbing by uneven
+// steps (some repeated, a few NaN); two chunks split anywhere; several maps.
+TEST(ChartView, TheColumnScanKeepsTheSamePointsHoweverItRuns) {
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> u(0, 1);
   for (int round = 0; round < 20; ++round) {
     const std::size_t n = 3000 + 997 * static_cast<std::size_t>(round);
+    const bool finite_y = round % 2 == 0;
     std::vector<double> x(n), y(n);
     double t = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -77,22 +80,30 @@ TEST(ChartView, TheWideColumnScanKeepsTheSamePointsAsTheNarrowOne) {
       x[i] = u(rng) < 0.003 ? std::numeric_limits<double>::quiet_NaN() : t;
       y[i] = std::round(u(rng) * 40) - 20;
       const double r = u(rng);
+      if (finite_y) continue;
       if (r < 0.01) y[i] = std::numeric_limits<double>::quiet_NaN();
       else if (r < 0.012) y[i] = (r < 0.011 ? 1 : -1) * std::numeric_limits<double>::infinity();
     }
     const std::size_t cut = n / 3 + static_cast<std::size_t>(round);
-    const plot::Series xs(std::span<const double>(x).first(cut), std::span<const double>(x).subspan(cut));
-    const plot::Series ys(std::span<const double>(y).first(n / 2), std::span<const double>(y).subspan(n / 2));
+    auto split = [](const std::vector<double>& v, std::size_t at) {
+      return plot::Series(std::span<const double>(v).first(at), std::span<const double>(v).subspan(at));
+    };
+    const plot::Series xs = split(x, cut);
+    const plot::Series ys_apart = split(y, n / 2);  // chunked unlike x: point by point
+    const plot::Series ys_along = split(y, cut);    // chunked like x: columns grouped once
     const std::array<double, 6> maps[] = {{1, 0, 0, -1, 0, 500}, {37.5, 0, 0, 3, 0, -2}, {0.25, 0, 0, -0.5, 17, 0}};
     for (const auto& m : maps) {
       const plot::Affine2D map(m[0], m[1], m[2], m[3], m[4], m[5]);
-      const plot::Path path = plot::Path::polyline(xs, ys);
       plot::detail::use_two_lanes_only(true);
-      const auto narrow = path.cleaned(map);
+      const auto want = plot::Path::polyline(xs, ys_apart).cleaned(map);
+      const auto narrow_along = plot::Path::polyline(xs, ys_along).cleaned(map);
       plot::detail::use_two_lanes_only(false);
-      const auto wide = path.cleaned(map);
-      ASSERT_TRUE(same_segments(narrow, wide)) << "round " << round << ": " << narrow.size() << " vs " << wide.size();
-      ASSERT_LT(narrow.size(), n);  // the long-line path simplified
+      const auto wide_apart = plot::Path::polyline(xs, ys_apart).cleaned(map);
+      const auto wide_along = plot::Path::polyline(xs, ys_along).cleaned(map);
+      const auto again = plot::Path::polyline(xs, ys_along).cleaned(map);  // the grouping kept from the last line
+      for (const auto* got : {&narrow_along, &wide_apart, &wide_along, &again})
+        ASSERT_TRUE(same_segments(want, *got)) << "round " << round << ": " << want.size() << " vs " << got->size();
+      ASSERT_LT(want.size(), n);  // the long-line path simplified
     }
   }
 }
