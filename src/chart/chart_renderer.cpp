@@ -216,6 +216,11 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
     mask_surface_ = s;
     mask_color_ = c;
   }
+  // Everything below lies within 2w + 2 pixels of the end points (spans are
+  // at most w·√2 across, discs w).
+  const int margin = 2 * w + 2;
+  mask_.touch(px(std::min(a.x, b.x)) - margin, px(std::max(a.x, b.x)) + margin, px(std::min(a.y, b.y)) - margin,
+              px(std::max(a.y, b.y)) + margin);
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len = std::sqrt(dx * dx + dy * dy);
   // Steps along the major axis; each step covers `count` pixels across it,

@@ -33,8 +33,19 @@ class CoverageMask {
   int height() const { return h_; }
   bool empty() const { return x0_ > x1_; }
 
-  // Sets rows r0..r1 of columns x0..x1; whatever lies outside the surface
-  // is left out.
+  // Marks columns x0..x1, rows r0..r1 as the area where set_rect will set
+  // bits (clipped to the surface); set_rect itself keeps no bounds, which
+  // would chain every call to the one before through memory.
+  void touch(int x0, int x1, int r0, int r1) {
+    x0 = std::max(x0, 0), x1 = std::min(x1, w_ - 1);
+    r0 = std::max(r0, 0), r1 = std::min(r1, h_ - 1);
+    if (x0 > x1 || r0 > r1) return;
+    x0_ = std::min(x0_, x0), x1_ = std::max(x1_, x1);
+    w0_ = std::min(w0_, r0 >> 6), w1_ = std::max(w1_, r1 >> 6);
+  }
+
+  // Sets rows r0..r1 of columns x0..x1, within the area touched since the
+  // mask was last emptied; whatever lies outside the surface is left out.
   void set_rect(int x0, int x1, int r0, int r1) {
     x0 = std::max(x0, 0), x1 = std::min(x1, w_ - 1);
     r0 = std::max(r0, 0), r1 = std::min(r1, h_ - 1);
@@ -53,8 +64,6 @@ class CoverageMask {
         col[b] |= tail;
       }
     }
-    x0_ = std::min(x0_, x0), x1_ = std::max(x1_, x1);
-    w0_ = std::min(w0_, a), w1_ = std::max(w1_, b);
   }
 
   // Calls f(x, r0, r1) for runs of set rows that together cover every set
