@@ -142,15 +142,11 @@ __attribute__((always_inline)) inline std::size_t count_lanes(const double* x, s
 #if defined(__GNUC__) && defined(__x86_64__)
 // Four points a step on processors with AVX2, chosen at run time (the build
 // itself targets any x86-64).
+template <bool WithX>
 __attribute__((target("avx2"))) std::size_t scan_four(const double* x, const double* y, std::size_t count,
                                                         double x0, double x1, double& lo, double& hi,
                                                         double& lo_k, double& hi_k) {
-  return scan_lanes<v4d, v4l>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
-}
-
-__attribute__((target("avx2"))) std::size_t scan_four_y(const double* y, std::size_t count, double& lo, double& hi,
-                                                          double& lo_k, double& hi_k) {
-  return scan_lanes<v4d, v4l, false>(nullptr, y, count, 0, 0, lo, hi, lo_k, hi_k);
+  return scan_lanes<v4d, v4l, WithX>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
 }
 
 __attribute__((target("avx2"))) std::size_t count_four(const double* x, std::size_t count, double x0, double x1) {
@@ -165,24 +161,30 @@ inline bool wide_lanes() {
 }
 #endif
 
-// The leading points of y[0, count) that are finite, folded into the running
-// extremes as ColumnSimplifier::scan does (lo_k, hi_k: index of a new
-// extreme in this call, −1 for none); returns how many.
-std::size_t scan_y(const double* y, std::size_t count, double& lo, double& hi, double& lo_k, double& hi_k) {
+// Folds the leading points of y[0, count) into the running extremes lo and
+// hi while y is finite and, WithX, x lies in [x0, x1). Strict compares keep
+// the first occurrence; lo_k and hi_k become the index (in this call) of a
+// new extreme, and stay −1 when there is none. Returns how many points.
+template <bool WithX>
+std::size_t scan_extremes(const double* x, const double* y, std::size_t count, double x0, double x1, double& lo,
+                          double& hi, double& lo_k, double& hi_k) {
   std::size_t k = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
   if (wide_lanes()) {
-    k = scan_four_y(y, count, lo, hi, lo_k, hi_k);
+    k = scan_four<WithX>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
   } else
 #endif
   {
 #if defined(__GNUC__)
-    k = scan_lanes<v2d, v2l, false>(nullptr, y, count, 0, 0, lo, hi, lo_k, hi_k);
+    k = scan_lanes<v2d, v2l, WithX>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
 #endif
   }
   for (; k < count; ++k) {
     const double yv = y[k];
-    if (!(yv - yv == 0)) break;
+    if (!(yv - yv == 0)) break;  // NaN and ±inf
+    if constexpr (WithX) {
+      if (!(x[k] >= x0 && x[k] < x1)) break;
+    }
     if (yv < lo) lo = yv, lo_k = static_cast<double>(k);
     if (yv > hi) hi = yv, hi_k = static_cast<double>(k);
   }
@@ -243,24 +245,8 @@ class ColumnSimplifier {
     if (!open_) return 0;
     const double x0 = lo_x_, x1 = hi_x_;
     double lo = lo_.y, hi = hi_.y;
-    double lo_k = -1, hi_k = -1;  // index (in this call) of a new extreme; −1: none
-    std::size_t k = 0;
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (wide_lanes()) {
-      k = scan_four(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
-    } else
-#endif
-    {
-#if defined(__GNUC__)
-      k = scan_lanes<v2d, v2l>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
-#endif
-    }
-    for (; k < count; ++k) {
-      const double yv = y[k];
-      if (!(x[k] >= x0 && x[k] < x1 && yv - yv == 0)) break;  // NaN and ±inf fail too
-      if (yv < lo) lo = yv, lo_k = static_cast<double>(k);
-      if (yv > hi) hi = yv, hi_k = static_cast<double>(k);
-    }
+    double lo_k = -1, hi_k = -1;
+    const std::size_t k = scan_extremes<true>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
     if (k == 0) return 0;
     if (lo_k >= 0) {
       const auto i = static_cast<std::size_t>(lo_k);
@@ -407,7 +393,7 @@ bool simplify_by_layout(const ColumnLayout& layout, const Series& xs, const Seri
       const auto [y, avail] = cy.seek(i);
       const std::size_t len = std::min(avail, run.end - i);
       double lo_k = -1, hi_k = -1;
-      const std::size_t k = scan_y(y, len, lo, hi, lo_k, hi_k);
+      const std::size_t k = scan_extremes<false>(nullptr, y, len, 0, 0, lo, hi, lo_k, hi_k);
       if (k < len) return false;
       if (lo_k >= 0) lo_i = i + static_cast<std::size_t>(lo_k);
       if (hi_k >= 0) hi_i = i + static_cast<std::size_t>(hi_k);
