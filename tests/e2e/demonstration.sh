@@ -19,19 +19,6 @@ is() { [ "$(count "$1" "$2" $(($1 + 1)) $(($2 + 1)) "$3")" = 1 ]; }
 # Every given count is at least $1.
 all_at_least() { local min=$1; shift; for n in "$@"; do [ "$n" -ge "$min" ] || return 1; done; }
 
-# wait_for NAME TEST...: screenshots into $out/NAME.png until the test holds,
-# for up to 30 s.
-wait_for() {
-  local name=$1; shift
-  shot="$out/$name.png"
-  for _ in $(seq 1 150); do
-    import -window root "$shot"
-    if eval "$*"; then echo "ok: $name"; return 0; fi
-    sleep 0.2
-  done
-  fail "$name: the screen never showed what it should ($*)"
-}
-
 GREY=240,240,240 BLACK=0,0,0
 BOX="1 1 1499 499"          # inside the 1500 x 500 box outline
 CHART="0 500 1000 1000"     # the energy chart

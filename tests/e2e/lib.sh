@@ -40,3 +40,17 @@ expect_status_zero() {
   pid=""
   [ "$status" -eq 0 ] || fail "$1 ended the program with status $status"
 }
+
+# wait_for NAME TEST...: screenshots the screen into $out/NAME.png (the
+# caller sets out) until the test, a shell command reading $shot, holds, for
+# up to 30 s.
+wait_for() {
+  local name=$1; shift
+  shot="$out/$name.png"
+  for _ in $(seq 1 150); do
+    import -window root "$shot"
+    if eval "$*"; then echo "ok: $name"; return 0; fi
+    sleep 0.2
+  done
+  fail "$name: the screen never showed what it should ($*)"
+}

@@ -26,19 +26,6 @@ start() {
 pixel() { "$py" "$here/shot.py" "$1" pixel "$2" "$3"; }
 ink() { "$py" "$here/shot.py" "$1" ink "$2" "$3" "$4" "$5"; }
 
-# wait_for NAME TEST...: screenshots into $out/NAME.png until the test
-# (a shell command reading $shot) holds, for up to 30 s.
-wait_for() {
-  local name=$1; shift
-  shot="$out/$name.png"
-  for _ in $(seq 1 150); do
-    import -window root "$shot"
-    if eval "$*"; then echo "ok: $name"; return 0; fi
-    sleep 0.2
-  done
-  fail "$name: the screen never showed what it should ($*)"
-}
-
 near() { [ "$1" -ge $(($2 - 4)) ] && [ "$1" -le $(($2 + 6)) ]; }  # text starts near a design x
 is() { [ "$(pixel "$shot" "$1" "$2")" = "$3" ]; }
 
