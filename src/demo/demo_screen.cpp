@@ -394,16 +394,11 @@ void DemoScreen::step_and_record() {
 }
 
 void DemoScreen::draw_chart() {
-  // The chart reads the ring buffer in place: each series as its two runs.
-  // Their ranges come from the history's running extremes, so the chart's
-  // limits cost no pass over 200,000 points.
-  auto series = [](SlidingHistory::Segments s, std::pair<double, double> range) {
-    plot::Series out(s.first, s.second);
-    out.set_finite_range(range);
-    return out;
-  };
-  EnergyHistory view{series(history.times(), history.times_range()), {}};
-  for (int k = 0; k < 4; ++k) view.data[k] = series(history.series(k), history.series_range(k));
+  // The chart reads the ring buffer in place, with what the history keeps
+  // of it (ranges, extremes of runs), so a full history costs the chart no
+  // pass over its 200,000 points.
+  EnergyHistory view{history.times_view(), {}};
+  for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
   draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
 }
 

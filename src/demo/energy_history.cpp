@@ -153,6 +153,9 @@ void SlidingHistory::reset() {
     e.clear();
     e.push(0, 0);
   }
+  for (int s = 0; s < 4; ++s) run_extremes_[s].written(cols_[s + 1].data(), 0);
+  non_finite_ = {};
+  times_rise_ = true;
   since_resync_ = 0;
 }
 
@@ -166,7 +169,13 @@ void SlidingHistory::grow() {
     const auto [a, b] = segments(c);
     std::copy(b.begin(), b.end(), std::copy(a.begin(), a.end(), fresh[c].begin()));
   }
+  std::array<plot::RingExtremes, 4> runs;
+  for (int s = 0; s < 4; ++s) {
+    runs[s].reset(new_cap);
+    for (std::size_t i = 0; i < size_; ++i) runs[s].written(fresh[s + 1].data(), i);
+  }
   cols_ = std::move(fresh);
+  run_extremes_ = std::move(runs);
   cap_ = new_cap;
   head_ = 0;
 }
@@ -181,6 +190,7 @@ SlidingHistory::Segments SlidingHistory::segments(int column) const {
 void SlidingHistory::pop_front() {
   kinetic_[0].remove(cols_[1][head_]);
   kinetic_[1].remove(cols_[2][head_]);
+  for (int s = 0; s < 4; ++s) non_finite_[s] -= !std::isfinite(cols_[s + 1][head_]);
   head_ = wrap(head_ + 1);
   --size_;
   ++first_seq_;
@@ -191,8 +201,13 @@ void SlidingHistory::record(const Point& values, double dt) {
   if (size_ == cap_) grow();
   const double t = last_time() + dt;
   const std::size_t slot = wrap(head_ + size_);
+  if (!(std::isfinite(t) && t >= last_time())) times_rise_ = false;
   cols_[TIME][slot] = t;
-  for (int s = 0; s < 4; ++s) cols_[s + 1][slot] = values[s];
+  for (int s = 0; s < 4; ++s) {
+    cols_[s + 1][slot] = values[s];
+    run_extremes_[s].written(cols_[s + 1].data(), slot);
+    non_finite_[s] += !std::isfinite(values[s]);
+  }
   ++size_;
   kinetic_[0].add(values[0]);
   kinetic_[1].add(values[1]);
@@ -216,6 +231,23 @@ void SlidingHistory::resync_stats() {
     kinetic_[k].resync(a, b);
   }
   since_resync_ = 0;
+}
+
+plot::Series SlidingHistory::times_view() const {
+  const auto [a, b] = times();
+  plot::Series out(a, b);
+  out.set_finite_range(times_range());
+  if (times_rise_) out.set_non_decreasing();
+  return out;
+}
+
+plot::Series SlidingHistory::series_view(int s) const {
+  const auto [a, b] = series(s);
+  plot::Series out(a, b);
+  out.set_finite_range(series_range(s));
+  if (non_finite_.at(static_cast<std::size_t>(s)) == 0)
+    out.set_ring_extremes(&run_extremes_[static_cast<std::size_t>(s)], cols_[s + 1].data(), head_);
+  return out;
 }
 
 std::pair<double, double> SlidingHistory::kinetic_stats(int n) const {

@@ -17,6 +17,8 @@
 //     limits need: monotonic queues, likewise.
 #pragma once
 
+#include "plot/series.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -150,6 +152,14 @@ class SlidingHistory {
   std::pair<double, double> times_range() const { return extremes_[TIME].range(); }
   std::pair<double, double> series_range(int s) const { return extremes_[s + 1].range(); }
 
+  // The same as chart series: views of the ring buffer that carry what the
+  // history keeps of them (the range of finite values; for the times, that
+  // they never go down; for the four series, the extremes of any run while
+  // every value is finite), so that a chart reads no more of them than it
+  // draws. Valid until the next record or reset.
+  plot::Series times_view() const;
+  plot::Series series_view(int s) const;
+
   // Mean and population standard deviation of the kinetic series of dipole
   // n (1 or 2) over the whole window. O(1) except after an overflow of the
   // running sums, where two passes give the exact answer.
@@ -173,6 +183,9 @@ class SlidingHistory {
   bool has_data_ = false;
   std::array<WindowStats, 2> kinetic_;  // series 0 and 1
   std::array<SlidingExtremes, COLUMNS> extremes_;
+  std::array<plot::RingExtremes, 4> run_extremes_;     // series 0..3, slot by slot
+  std::array<std::size_t, 4> non_finite_{};           // values not finite in the window
+  bool times_rise_ = true;  // every time since the reset finite, none below the one before
   std::uint64_t first_seq_ = 0;  // sequence number of the oldest point
   std::uint32_t since_resync_ = 0;
 };

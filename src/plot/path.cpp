@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace plot {
@@ -208,6 +209,16 @@ std::size_t count_in_column(const double* x, std::size_t count, double x0, doubl
   return k;
 }
 
+// The number of leading x of the non-decreasing x[0, count) below x1: a
+// gallop from the front, then bisection (columns hold a few points or
+// thousands).
+std::size_t count_below(const double* x, std::size_t count, double x1) {
+  std::size_t lo = 0, step = 1;
+  while (lo + step <= count && x[lo + step - 1] < x1) lo += step, step *= 2;
+  const std::size_t hi = std::min(count, lo + step);
+  return static_cast<std::size_t>(std::lower_bound(x + lo, x + hi, x1) - x);
+}
+
 // Collects polyline points column by column (see Path::cleaned). A group is
 // the run of consecutive points whose x falls in one pixel column; when the
 // run ends, its first, lowest, highest and last points are emitted in the
@@ -350,6 +361,8 @@ bool build_layout(const Series& xs, double a, double e, ColumnLayout& layout) {
   layout.ready = false;
   layout.runs.clear();
   bool open = false, gap = true, after_gap = true;
+  const bool sorted = xs.non_decreasing();
+  bool first_in = false;  // the column's first point is on its left bound or past it
   double x0 = 0, x1 = 0;
   std::size_t base = 0, begin = 0;
   for (const auto& chunk : xs.chunks()) {
@@ -357,7 +370,9 @@ bool build_layout(const Series& xs, double a, double e, ColumnLayout& layout) {
     const std::size_t n = chunk.size();
     for (std::size_t k = 0; k < n;) {
       if (open) {
-        k += count_in_column(x + k, n - k, x0, x1);
+        // In a non-decreasing series, everything from a point on its column's
+        // left bound onwards is past that bound: bisect for the right one.
+        k += sorted && first_in ? count_below(x + k, n - k, x1) : count_in_column(x + k, n - k, x0, x1);
         if (k == n) break;
         layout.runs.push_back({begin, base + k, after_gap});
         open = false;
@@ -369,6 +384,7 @@ bool build_layout(const Series& xs, double a, double e, ColumnLayout& layout) {
       }
       std::tie(x0, x1) = column_bounds(v, a, e);
       if (!(x0 - x0 == 0 && x1 - x1 == 0)) return false;
+      first_in = v >= x0;
       begin = base + k, after_gap = gap;
       gap = false, open = true, ++k;
     }
@@ -389,7 +405,14 @@ bool simplify_by_layout(const ColumnLayout& layout, const Series& xs, const Seri
     if (!(y0 - y0 == 0)) return false;
     double lo = y0, hi = y0;
     std::size_t lo_i = run.begin, hi_i = run.begin;
-    for (std::size_t i = run.begin + 1; i < run.end;) {
+    std::size_t i = run.begin + 1;
+    if (i < run.end) {
+      if (const std::optional<Extremes> e = ys.extremes(run.begin, run.end)) {
+        lo = e->lo, hi = e->hi, lo_i = e->lo_i, hi_i = e->hi_i;
+        i = run.end;
+      }
+    }
+    while (i < run.end) {
       const auto [y, avail] = cy.seek(i);
       const std::size_t len = std::min(avail, run.end - i);
       double lo_k = -1, hi_k = -1;
@@ -449,7 +472,8 @@ std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) c
     if (viewed_ && direct && opt.remove_nans && same_layout(xs_, ys_)) {
       ColumnLayout& layout = xs_.column_layout();
       const bool have = layout.ready && layout.a == t.a() && layout.e == t.e();
-      if ((have || build_layout(xs_, t.a(), t.e(), layout)) && simplify_by_layout(layout, xs_, ys_, simp)) {
+      if ((have || build_layout(xs_, t.a(), t.e(), layout)) &&
+          (out.reserve(4 * layout.runs.size() + 1), simplify_by_layout(layout, xs_, ys_, simp))) {
         simp.flush();
         return out;
       }

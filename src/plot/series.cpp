@@ -34,4 +34,24 @@ std::pair<double, double> finite_range(const Series& s) {
   return {lo, hi};
 }
 
+std::optional<Extremes> Series::extremes(std::size_t begin, std::size_t end) const {
+  if (ring_.index == nullptr) return std::nullopt;
+  const std::size_t cap = ring_.index->capacity();
+  const std::size_t head = ring_.head;
+  const std::size_t p = head + begin < cap ? head + begin : head + begin - cap;
+  const std::size_t n = end - begin;
+  auto to_element = [&](std::size_t slot) { return slot >= head ? slot - head : slot + cap - head; };
+  Extremes e = ring_.index->of(ring_.data, p, std::min(p + n, cap));
+  if (p + n > cap) {
+    // The run wraps: the part from slot 0 comes later, and replaces an
+    // extreme only when strictly beyond it.
+    const Extremes w = ring_.index->of(ring_.data, 0, p + n - cap);
+    if (w.lo < e.lo) e.lo = w.lo, e.lo_i = w.lo_i;
+    if (w.hi > e.hi) e.hi = w.hi, e.hi_i = w.hi_i;
+  }
+  e.lo_i = to_element(e.lo_i);
+  e.hi_i = to_element(e.hi_i);
+  return e;
+}
+
 }  // namespace plot

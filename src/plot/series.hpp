@@ -9,6 +9,8 @@
 // and column layout, so the time axis of several lines is scanned once.
 #pragma once
 
+#include "ring_extremes.hpp"
+
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -96,6 +98,21 @@ class Series {
   // It must be exactly what the scan would find; {+inf, −inf} for none.
   void set_finite_range(std::pair<double, double> range) { cache_->range = range; }
 
+  // For an owner that keeps a RingExtremes beside the ring buffer this
+  // series views, oldest value at slot `head` of `data`, wrapping at the
+  // index's capacity. Every value must be finite while it is in use.
+  void set_ring_extremes(const RingExtremes* index, const double* data, std::size_t head) {
+    ring_ = {index, data, head};
+  }
+  // The extremes of elements [begin, end), begin < end ≤ size(), with
+  // element indices; nothing when no owner keeps them (then read the values).
+  std::optional<Extremes> extremes(std::size_t begin, std::size_t end) const;
+
+  // For an owner that knows every value is finite and none is smaller than
+  // the one before it (a time axis): searches may then bisect.
+  void set_non_decreasing() { non_decreasing_ = true; }
+  bool non_decreasing() const { return non_decreasing_; }
+
   // Scratch shared by the copies of this series: the column layout of the
   // last long polyline that used it as its x (the lines of a chart share
   // their time axis, which is then grouped once).
@@ -120,6 +137,12 @@ class Series {
   std::vector<std::span<const double>> chunks_;
   std::shared_ptr<const std::vector<double>> owned_;
   std::size_t size_ = 0;
+  struct Ring {
+    const RingExtremes* index = nullptr;
+    const double* data = nullptr;
+    std::size_t head = 0;
+  } ring_;
+  bool non_decreasing_ = false;
   struct Cache {
     std::optional<std::pair<double, double>> range;
     ColumnLayout columns;

@@ -1,6 +1,6 @@
 // What the demonstration does to make its chart cheap changes no pixel:
-// the ranges handed over from the history's running extremes, and the
-// renderer's direct fill of rectangular backgrounds.
+// the ranges and run extremes handed over from the history, its rising
+// times, and the renderer's direct fill of rectangular backgrounds.
 #include "energy_chart.hpp"
 #include "energy_history.hpp"
 
@@ -38,13 +38,9 @@ TEST(ChartView, TheChartIsTheSameWithTheHistorysRangesAsWithItsOwnScan) {
   }
   auto draw = [&](bool shortcuts) {
     auto target = gfx::make_rgba_surface(1000, 500);
-    auto series = [&](SlidingHistory::Segments s, std::pair<double, double> range) {
-      plot::Series out(s.first, s.second);
-      if (shortcuts) out.set_finite_range(range);
-      return out;
-    };
-    demo::EnergyHistory view{series(h.times(), h.times_range()), {}};
-    for (int k = 0; k < 4; ++k) view.data[k] = series(h.series(k), h.series_range(k));
+    auto plain = [&](SlidingHistory::Segments s) { return plot::Series(s.first, s.second); };
+    demo::EnergyHistory view{shortcuts ? h.times_view() : plain(h.times()), {}};
+    for (int k = 0; k < 4; ++k) view.data[k] = shortcuts ? h.series_view(k) : plain(h.series(k));
     demo::draw_energy_chart(target.get(), 0, 0, view, false);
     return target;
   };
@@ -91,6 +87,14 @@ TEST(ChartView, TheColumnScanKeepsTheSamePointsHoweverItRuns) {
     const plot::Series xs = split(x, cut);
     const plot::Series ys_apart = split(y, n / 2);  // chunked unlike x: point by point
     const plot::Series ys_along = split(y, cut);    // chunked like x: columns grouped once
+    // The same x without NaN, as a history vouches for its times: the
+    // grouping bisects instead of testing every x.
+    std::vector<double> xr(x);
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::isnan(xr[i])) xr[i] = i > 0 ? xr[i - 1] : 0;
+    const plot::Series xr_plain = split(xr, cut);
+    plot::Series xr_promised = split(xr, cut);
+    xr_promised.set_non_decreasing();
     const std::array<double, 6> maps[] = {{1, 0, 0, -1, 0, 500}, {37.5, 0, 0, 3, 0, -2}, {0.25, 0, 0, -0.5, 17, 0}};
     for (const auto& m : maps) {
       const plot::Affine2D map(m[0], m[1], m[2], m[3], m[4], m[5]);
@@ -104,6 +108,9 @@ TEST(ChartView, TheColumnScanKeepsTheSamePointsHoweverItRuns) {
       for (const auto* got : {&narrow_along, &wide_apart, &wide_along, &again})
         ASSERT_TRUE(same_segments(want, *got)) << "round " << round << ": " << want.size() << " vs " << got->size();
       ASSERT_LT(want.size(), n);  // the long-line path simplified
+      ASSERT_TRUE(same_segments(plot::Path::polyline(xr_plain, ys_along).cleaned(map),
+                                plot::Path::polyline(xr_promised, ys_along).cleaned(map)))
+          << "round " << round << ", non-decreasing x";
     }
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <deque>
 #include <limits>
 #include <random>
@@ -136,6 +138,42 @@ TEST(SlidingHistory, RunningExtremesAreThoseOfAScanOfTheFiniteValues) {
     h.record(p, 0.0001);
     ASSERT_EQ(h.times_range(), scan(values_of(h.times()))) << i;
     for (int s = 0; s < 4; ++s) ASSERT_EQ(h.series_range(s), scan(values_of(h.series(s)))) << i << " " << s;
+  }
+}
+
+// The extremes of any run of a series view (first occurrences, as a scan
+// from the front finds them) while the window grows, wraps at a capacity
+// that is no multiple of the index's blocks, is reset, and holds a NaN for
+// a while (then the view has none to offer).
+TEST(SlidingHistory, SeriesViewsGiveTheExtremesOfAnyRunAsAScanWould) {
+  SlidingHistory h(1e9, 700);  // capacity grows 1024 → 701 slots, then wraps
+  std::mt19937_64 rng(13);
+  std::uniform_int_distribution<int> level(-6, 6);  // many ties
+  std::uniform_int_distribution<std::size_t> any;
+  for (int i = 0; i < 5000; ++i) {
+    if (i == 2600) h.reset();
+    SlidingHistory::Point p{double(level(rng)), double(level(rng)) * 0.5, 3, double(level(rng))};
+    if (i == 4000) p[1] = std::numeric_limits<double>::quiet_NaN();
+    h.record(p, 0.0001);
+    for (int s = 0; s < 4; ++s) {
+      const std::vector<double> v = values_of(h.series(s));
+      const plot::Series view = h.series_view(s);
+      const bool nan_inside = s == 1 && i >= 4000 && i < 4700;
+      for (int q = 0; q < 6; ++q) {
+        std::size_t b = any(rng) % v.size(), e = any(rng) % v.size();
+        if (b > e) std::swap(b, e);
+        if (q == 0) b = 0, e = v.size() - 1;  // the whole window
+        const std::optional<plot::Extremes> got = view.extremes(b, e + 1);
+        ASSERT_EQ(got.has_value(), !nan_inside) << i;
+        if (!got) continue;
+        const auto lo = std::min_element(v.begin() + b, v.begin() + e + 1);
+        const auto hi = std::max_element(v.begin() + b, v.begin() + e + 1);
+        ASSERT_EQ(got->lo, *lo) << i << " " << s << " [" << b << ", " << e << "]";
+        ASSERT_EQ(got->hi, *hi) << i << " " << s << " [" << b << ", " << e << "]";
+        ASSERT_EQ(got->lo_i, std::size_t(lo - v.begin())) << i << " " << s << " [" << b << ", " << e << "]";
+        ASSERT_EQ(got->hi_i, std::size_t(hi - v.begin())) << i << " " << s << " [" << b << ", " << e << "]";
+      }
+    }
   }
 }
 

@@ -1,0 +1,58 @@
+// RingExtremes: the smallest and largest value of any run of slots of a
+// ring buffer of doubles, without reading the run, kept up to date by the
+// buffer's owner at O(1) amortised per write.
+//
+// Slots are grouped in blocks of BLOCK. For every slot the index keeps the
+// offsets of the first minimum and the first maximum
+//   - from its block's start up to the slot (prefix), set when the slot is
+//     written, from the previous slot's;
+//   - from the slot to its block's end (suffix), set for the whole block
+//     when its last slot is written.
+// A run that crosses blocks is then its first slot's suffix, the whole
+// blocks between (each its first slot's suffix) and its last slot's
+// prefix; a run within one block is read.
+//
+// Why the entries a query reads are current: slots are written in ring
+// order, and a block never crosses the end of the buffer. A run of live
+// slots is written in one pass in order, so its last slot's prefix chain
+// and its first slot's suffix (whose block was completed after it, and
+// whose later slots are unchanged) describe exactly the live values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plot {
+
+// The extremes of a run, with the index of each one's first occurrence.
+struct Extremes {
+  double lo = 0, hi = 0;
+  std::size_t lo_i = 0, hi_i = 0;
+};
+
+class RingExtremes {
+ public:
+  static constexpr std::size_t BLOCK = 64;
+
+  // Sizes the index for a buffer of `capacity` slots; nothing is known.
+  void reset(std::size_t capacity);
+  std::size_t capacity() const { return offsets_.size(); }
+
+  // data[slot] has just been written. Slots must be written in ring order:
+  // each one right after the one before it (or at a block's start).
+  void written(const double* data, std::size_t slot);
+
+  // The extremes of data[p, q), 0 ≤ p < q ≤ capacity: slots written in
+  // one pass in order and unchanged since, all of them finite. Indices are
+  // slots.
+  Extremes of(const double* data, std::size_t p, std::size_t q) const;
+
+ private:
+  struct Offsets {
+    std::uint8_t pre_lo, pre_hi, suf_lo, suf_hi;  // from the block's start
+  };
+  std::vector<Offsets> offsets_;
+};
+
+}  // namespace plot
