@@ -6,7 +6,10 @@ namespace plot {
 
 static_assert(RingExtremes::BLOCK <= 256, "offsets are bytes");
 
-void RingExtremes::reset(std::size_t capacity) { offsets_.assign(capacity, Offsets{0, 0, 0, 0}); }
+void RingExtremes::reset(std::size_t capacity) {
+  offsets_.assign(capacity, Offsets{0, 0, 0, 0});
+  blocks_.assign((capacity + BLOCK - 1) / BLOCK, Block{0, 0, 0, 0});
+}
 
 void RingExtremes::written(const double* data, std::size_t slot) {
   const std::size_t start = slot - slot % BLOCK;
@@ -33,6 +36,7 @@ void RingExtremes::written(const double* data, std::size_t slot) {
     offsets_[s].suf_lo = lo;
     offsets_[s].suf_hi = hi;
   }
+  blocks_[start / BLOCK] = {data[start + lo], data[start + hi], lo, hi};
 }
 
 Extremes RingExtremes::of(const double* data, std::size_t p, std::size_t q) const {
@@ -47,10 +51,12 @@ Extremes RingExtremes::of(const double* data, std::size_t p, std::size_t q) cons
     for (std::size_t s = p + 1; s < q; ++s) fold(s, s);
     return e;
   }
-  for (std::size_t b = bp; b < bq; ++b) {
-    const std::size_t first = b == bp ? p : b * BLOCK;
-    const Offsets& o = offsets_[first];
-    fold(b * BLOCK + o.suf_lo, b * BLOCK + o.suf_hi);
+  const Offsets& first = offsets_[p];
+  fold(bp * BLOCK + first.suf_lo, bp * BLOCK + first.suf_hi);
+  for (std::size_t b = bp + 1; b < bq; ++b) {
+    const Block& k = blocks_[b];
+    if (k.lo < e.lo) e.lo = k.lo, e.lo_i = b * BLOCK + k.lo_off;
+    if (k.hi > e.hi) e.hi = k.hi, e.hi_i = b * BLOCK + k.hi_off;
   }
   const Offsets& last = offsets_[q - 1];
   fold(bq * BLOCK + last.pre_lo, bq * BLOCK + last.pre_hi);

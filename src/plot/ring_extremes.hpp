@@ -9,8 +9,8 @@
 //   - from the slot to its block's end (suffix), set for the whole block
 //     when its last slot is written.
 // A run that crosses blocks is then its first slot's suffix, the whole
-// blocks between (each its first slot's suffix) and its last slot's
-// prefix; a run within one block is read.
+// blocks between (kept apart, values and all) and its last slot's prefix;
+// a run within one block is read.
 //
 // Why the entries a query reads are current: slots are written in ring
 // order, and a block never crosses the end of the buffer. A run of live
@@ -52,7 +52,15 @@ class RingExtremes {
   struct Offsets {
     std::uint8_t pre_lo, pre_hi, suf_lo, suf_hi;  // from the block's start
   };
+  // A whole block's extremes, its values at hand: a run over many blocks
+  // then reads this small array rather than one cache line of the buffer
+  // per block.
+  struct Block {
+    double lo, hi;
+    std::uint32_t lo_off, hi_off;
+  };
   std::vector<Offsets> offsets_;
+  std::vector<Block> blocks_;
 };
 
 }  // namespace plot
