@@ -216,11 +216,15 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
     mask_surface_ = s;
     mask_color_ = c;
   }
+  if (disc_width_ != w) make_disc(w);
+  const int a_cx = px(a.x), a_top = px(a.y - w / 2.0);
+  const int b_cx = px(b.x), b_top = px(b.y - w / 2.0);
   // Everything below lies within 2w + 2 pixels of the end points (spans are
-  // at most w·√2 across, discs w).
+  // at most w·√2 across, discs w; a disc's top is at most w above its
+  // centre's row).
   const int margin = 2 * w + 2;
-  mask_.touch(px(std::min(a.x, b.x)) - margin, px(std::max(a.x, b.x)) + margin, px(std::min(a.y, b.y)) - margin,
-              px(std::max(a.y, b.y)) + margin);
+  mask_.touch(std::min(a_cx, b_cx) - margin, std::max(a_cx, b_cx) + margin, std::min(a_top, b_top) - margin,
+              std::max(a_top, b_top) + w + margin);
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len = std::sqrt(dx * dx + dy * dy);
   // Steps along the major axis; each step covers `count` pixels across it,
@@ -243,62 +247,72 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
     const std::int64_t step = round_half_away(slope * 65536.0);
     // Steps with the same span start form a rectangle: cover it in one go
     // (a near-vertical line in a pixel column is one or two rectangles).
-    for (int m = m0; m <= m1;) {
-      const std::int64_t s0 = fixed >> 16;
-      // Steps until the start moves; the operands fit 32 bits (|step| ≤ 2^16).
-      std::int64_t n = m1 - m + 1;
-      if (step > 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>((s0 + 1) * 65536 - fixed + step - 1) / static_cast<std::uint32_t>(step));
-      if (step < 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>(fixed - s0 * 65536) / static_cast<std::uint32_t>(-step) + 1);
+    auto rect = [&](int m, int m_end, std::int64_t s0) {
       const int lo = static_cast<int>(std::max<std::int64_t>(s0, 0));
       const int hi = static_cast<int>(std::min<std::int64_t>(s0 + count, minor_end));
-      const int m_end = m + static_cast<int>(n);
-      if (lo < hi) {
-        if (x_major) mask_.set_rect(m, m_end - 1, lo, hi - 1);
-        else mask_.set_rect(lo, hi - 1, m, m_end - 1);
-      }
-      fixed += step * n;
-      m = m_end;
-    }
-  }
-  if (disc_width_ != w) {
-    // Row j of a disc of diameter w spans columns px(−h)..px(h) − 1 about
-    // its centre, h = √(r² − off²).
-    disc_width_ = w;
-    disc_runs_.clear();
-    const double r = w / 2.0;
-    std::vector<std::pair<int, int>> rows;
-    for (int j = 0; j < w; ++j) {
-      const double off = j + 0.5 - r;
-      const double half = std::sqrt(std::max(0.0, r * r - off * off));
-      rows.emplace_back(px(-half), px(half) - 1);
-    }
-    // The same pixels as column runs; neighbouring columns with the same
-    // run make one rectangle.
-    auto covered = [&](int j, int dcol) {
-      return j >= 0 && j < w && rows[static_cast<std::size_t>(j)].first <= dcol && dcol <= rows[static_cast<std::size_t>(j)].second;
+      if (lo >= hi) return;
+      if (x_major) mask_.set_inside(m, m_end - 1, lo, hi - 1);
+      else mask_.set_inside(lo, hi - 1, m, m_end - 1);
     };
-    int lo = 0, hi = -1;
-    for (const auto& [first, last] : rows) lo = std::min(lo, first), hi = std::max(hi, last);
-    for (int dcol = lo; dcol <= hi; ++dcol) {
-      for (int j = 0; j < w; ++j) {
-        if (!covered(j, dcol) || covered(j - 1, dcol)) continue;
-        int r1 = j;
-        while (covered(r1 + 1, dcol)) ++r1;
-        auto same_rows = [&](const DiscRun& d) { return d.dx1 == dcol - 1 && d.r0 == j && d.r1 == r1; };
-        if (auto it = std::find_if(disc_runs_.begin(), disc_runs_.end(), same_rows); it != disc_runs_.end()) it->dx1 = dcol;
-        else disc_runs_.push_back({dcol, dcol, j, r1});
+    if (m0 <= m1 && (fixed >> 16) == ((fixed + step * (m1 - m0)) >> 16)) {
+      rect(m0, m1 + 1, fixed >> 16);  // the start never moves (the starts are monotonic)
+    } else {
+      for (int m = m0; m <= m1;) {
+        const std::int64_t s0 = fixed >> 16;
+        // Steps until the start moves; the operands fit 32 bits (|step| ≤ 2^16).
+        std::int64_t n = m1 - m + 1;
+        if (step > 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>((s0 + 1) * 65536 - fixed + step - 1) / static_cast<std::uint32_t>(step));
+        if (step < 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>(fixed - s0 * 65536) / static_cast<std::uint32_t>(-step) + 1);
+        const int m_end = m + static_cast<int>(n);
+        rect(m, m_end, s0);
+        fixed += step * n;
+        m = m_end;
       }
     }
   }
-  auto disc = [&](Point p) {
-    const int top = px(p.y - w / 2.0), cx = px(p.x);
-    for (const DiscRun& d : disc_runs_) mask_.set_rect(cx + d.dx0, cx + d.dx1, top + d.r0, top + d.r1);
+  auto disc = [&](int cx, int top) {
+    if (cx + disc_left_ >= 0 && cx + disc_right_ < s->w && top >= 0 && top + w <= s->h) {
+      for (const DiscRun& d : disc_runs_) mask_.set_inside(cx + d.dx0, cx + d.dx1, top + d.r0, top + d.r1);
+    } else {
+      for (const DiscRun& d : disc_runs_) mask_.set_rect(cx + d.dx0, cx + d.dx1, top + d.r0, top + d.r1);
+    }
   };
   // A polyline's segments share their ends: one disc per joint is enough.
-  if (!has_last_cap_ || !(last_cap_ == a)) disc(a);
-  disc(b);
+  if (!has_last_cap_ || !(last_cap_ == a)) disc(a_cx, a_top);
+  disc(b_cx, b_top);
   last_cap_ = b;
   has_last_cap_ = true;
+}
+
+// Row j of a disc of diameter w spans columns px(−h)..px(h) − 1 about its
+// centre, h = √(r² − off²); the same pixels as column runs, neighbouring
+// columns with the same run making one rectangle.
+void ChartRenderer::make_disc(int w) {
+  disc_width_ = w;
+  disc_runs_.clear();
+  const double r = w / 2.0;
+  std::vector<std::pair<int, int>> rows;
+  for (int j = 0; j < w; ++j) {
+    const double off = j + 0.5 - r;
+    const double half = std::sqrt(std::max(0.0, r * r - off * off));
+    rows.emplace_back(px(-half), px(half) - 1);
+  }
+  auto covered = [&](int j, int dcol) {
+    return j >= 0 && j < w && rows[static_cast<std::size_t>(j)].first <= dcol && dcol <= rows[static_cast<std::size_t>(j)].second;
+  };
+  int lo = 0, hi = -1;
+  for (const auto& [first, last] : rows) lo = std::min(lo, first), hi = std::max(hi, last);
+  disc_left_ = lo, disc_right_ = hi;
+  for (int dcol = lo; dcol <= hi; ++dcol) {
+    for (int j = 0; j < w; ++j) {
+      if (!covered(j, dcol) || covered(j - 1, dcol)) continue;
+      int r1 = j;
+      while (covered(r1 + 1, dcol)) ++r1;
+      auto same_rows = [&](const DiscRun& d) { return d.dx1 == dcol - 1 && d.r0 == j && d.r1 == r1; };
+      if (auto it = std::find_if(disc_runs_.begin(), disc_runs_.end(), same_rows); it != disc_runs_.end()) it->dx1 = dcol;
+      else disc_runs_.push_back({dcol, dcol, j, r1});
+    }
+  }
 }
 
 void ChartRenderer::bezier(std::span<const Point> ctrl, SDL_Color c, int steps) {

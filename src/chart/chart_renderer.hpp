@@ -93,6 +93,7 @@ class ChartRenderer : public plot::RendererBase {
 
  private:
   void thick_line(plot::Point a, plot::Point b, SDL_Color c, int w);
+  void make_disc(int w);  // disc_runs_ for diameter w
   void flush_gfx();   // runs what SDL2_gfx queued
   void flush_mask();  // writes the gathered thick-line pixels (after flush_gfx)
 
@@ -110,6 +111,7 @@ class ChartRenderer : public plot::RendererBase {
     int dx0, dx1, r0, r1;
   };
   std::vector<DiscRun> disc_runs_;
+  int disc_left_ = 0, disc_right_ = -1;  // the columns the disc spans about its centre
 };
 
 }  // namespace chart

@@ -50,6 +50,10 @@ class CoverageMask {
     x0 = std::max(x0, 0), x1 = std::min(x1, w_ - 1);
     r0 = std::max(r0, 0), r1 = std::min(r1, h_ - 1);
     if (x0 > x1 || r0 > r1) return;
+    set_inside(x0, x1, r0, r1);
+  }
+  // set_rect for a rectangle known to lie on the surface, not empty.
+  void set_inside(int x0, int x1, int r0, int r1) {
     const int a = r0 >> 6, b = r1 >> 6;
     const std::uint64_t head = ~std::uint64_t{0} << (r0 & 63);
     const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (r1 & 63));

@@ -209,11 +209,22 @@ std::size_t count_in_column(const double* x, std::size_t count, double x0, doubl
   return k;
 }
 
-// The number of leading x of the non-decreasing x[0, count) below x1: a
-// gallop from the front, then bisection (columns hold a few points or
-// thousands).
-std::size_t count_below(const double* x, std::size_t count, double x1) {
-  std::size_t lo = 0, step = 1;
+// The number of leading x of the non-decreasing x[0, count) below x1,
+// searched from `hint`, the likely answer (the length of the column
+// before): a gallop from there either way, then bisection. Columns of a
+// steady time axis hold the same number of points give or take one, so
+// the search reads one or two places instead of bisecting the whole run.
+std::size_t count_below(const double* x, std::size_t count, double x1, std::size_t hint) {
+  hint = std::min(hint, count);
+  if (hint > 0 && !(x[hint - 1] < x1)) {
+    // The answer is at most hint − 1, where x[hi] ≥ x1.
+    std::size_t hi = hint - 1, step = 1;
+    while (step <= hi && !(x[hi - step] < x1)) hi -= step, step *= 2;
+    const std::size_t lo = step <= hi ? hi - step + 1 : 0;
+    return static_cast<std::size_t>(std::lower_bound(x + lo, x + hi, x1) - x);
+  }
+  // Every x before `lo` is below x1.
+  std::size_t lo = hint, step = 1;
   while (lo + step <= count && x[lo + step - 1] < x1) lo += step, step *= 2;
   const std::size_t hi = std::min(count, lo + step);
   return static_cast<std::size_t>(std::lower_bound(x + lo, x + hi, x1) - x);
@@ -337,6 +348,15 @@ void zip_runs(const Series& xs, const Series& ys, F&& f) {
   }
 }
 
+// Asks the memory for the line holding *p, ahead of its use.
+inline void prefetch(const double* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // Walks a series forward: the chunk holding index i, from the current one on.
 class ChunkCursor {
  public:
@@ -363,6 +383,7 @@ bool build_layout(const Series& xs, double a, double e, ColumnLayout& layout) {
   bool open = false, gap = true, after_gap = true;
   const bool sorted = xs.non_decreasing();
   bool first_in = false;  // the column's first point is on its left bound or past it
+  std::size_t hint = 0;   // how many points after its first the last column took
   double x0 = 0, x1 = 0;
   std::size_t base = 0, begin = 0;
   for (const auto& chunk : xs.chunks()) {
@@ -372,7 +393,10 @@ bool build_layout(const Series& xs, double a, double e, ColumnLayout& layout) {
       if (open) {
         // In a non-decreasing series, everything from a point on its column's
         // left bound onwards is past that bound: bisect for the right one.
-        k += sorted && first_in ? count_below(x + k, n - k, x1) : count_in_column(x + k, n - k, x0, x1);
+        const std::size_t taken =
+            sorted && first_in ? count_below(x + k, n - k, x1, hint) : count_in_column(x + k, n - k, x0, x1);
+        k += taken;
+        hint = taken;
         if (k == n) break;
         layout.runs.push_back({begin, base + k, after_gap});
         open = false;
@@ -399,37 +423,66 @@ bool build_layout(const Series& xs, double a, double e, ColumnLayout& layout) {
 // nothing emitted, when a y in a run is not finite: the point-by-point walk
 // then handles the gap it makes.
 bool simplify_by_layout(const ColumnLayout& layout, const Series& xs, const Series& ys, ColumnSimplifier& simp) {
-  ChunkCursor cx(xs), cy(ys);
-  for (const ColumnRun& run : layout.runs) {
-    const double y0 = cy.at(run.begin);
-    if (!(y0 - y0 == 0)) return false;
-    double lo = y0, hi = y0;
-    std::size_t lo_i = run.begin, hi_i = run.begin;
-    std::size_t i = run.begin + 1;
-    if (i < run.end) {
-      if (const std::optional<Extremes> e = ys.extremes(run.begin, run.end)) {
-        lo = e->lo, hi = e->hi, lo_i = e->lo_i, hi_i = e->hi_i;
-        i = run.end;
+  const std::vector<ColumnRun>& runs = layout.runs;
+  // In a long history the places a run needs are scattered: its extremes
+  // (from the owner's index), then the x of each extreme and the run's last
+  // point. Two passes, each asking the memory a few runs ahead: the
+  // extremes of every run, then the points.
+  constexpr std::size_t AHEAD = 4, LONG_RUN = 64;
+  struct RunExtremes {
+    double y0;
+    Extremes e;
+  };
+  std::vector<RunExtremes> found(runs.size());
+  {
+    ChunkCursor cy(ys);
+    auto ask = [&](std::size_t k, bool values) {
+      if (k < runs.size() && runs[k].end - runs[k].begin >= LONG_RUN) ys.prefetch_extremes(runs[k].begin, runs[k].end, values);
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const ColumnRun& run = runs[r];
+      ask(r + 2 * AHEAD, false);
+      ask(r + AHEAD, true);
+      const double y0 = cy.at(run.begin);
+      if (!(y0 - y0 == 0)) return false;
+      Extremes e{y0, y0, run.begin, run.begin};
+      std::size_t i = run.begin + 1;
+      if (i < run.end) {
+        if (const std::optional<Extremes> got = ys.extremes(run.begin, run.end)) e = *got, i = run.end;
       }
+      while (i < run.end) {
+        const auto [y, avail] = cy.seek(i);
+        const std::size_t len = std::min(avail, run.end - i);
+        double lo_k = -1, hi_k = -1;
+        const std::size_t k = scan_extremes<false>(nullptr, y, len, 0, 0, e.lo, e.hi, lo_k, hi_k);
+        if (k < len) return false;
+        if (lo_k >= 0) e.lo_i = i + static_cast<std::size_t>(lo_k);
+        if (hi_k >= 0) e.hi_i = i + static_cast<std::size_t>(hi_k);
+        i += len;
+      }
+      found[r] = {y0, e};
     }
-    while (i < run.end) {
-      const auto [y, avail] = cy.seek(i);
-      const std::size_t len = std::min(avail, run.end - i);
-      double lo_k = -1, hi_k = -1;
-      const std::size_t k = scan_extremes<false>(nullptr, y, len, 0, 0, lo, hi, lo_k, hi_k);
-      if (k < len) return false;
-      if (lo_k >= 0) lo_i = i + static_cast<std::size_t>(lo_k);
-      if (hi_k >= 0) hi_i = i + static_cast<std::size_t>(hi_k);
-      i += len;
+  }
+  // Indices into the chunks go forward only: read them in order.
+  ChunkCursor cx(xs), cy(ys), ahead_x(xs), ahead_y(ys);
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (r + AHEAD < runs.size()) {
+      const Extremes& e = found[r + AHEAD].e;
+      const std::size_t last = runs[r + AHEAD].end - 1;
+      prefetch(ahead_x.seek(std::min(e.lo_i, e.hi_i)).first);
+      prefetch(ahead_x.seek(std::max(e.lo_i, e.hi_i)).first);
+      prefetch(ahead_x.seek(last).first);
+      prefetch(ahead_y.seek(last).first);
     }
-    // Indices into the chunks go forward only: read them in order.
+    const ColumnRun& run = runs[r];
+    const auto& [y0, e] = found[r];
     const Point first{cx.at(run.begin), y0};
-    const std::size_t a = std::min(lo_i, hi_i), b = std::max(lo_i, hi_i);
+    const std::size_t a = std::min(e.lo_i, e.hi_i), b = std::max(e.lo_i, e.hi_i);
     const double xa = cx.at(a), xb = cx.at(b);
-    const Point lo_p{lo_i == a ? xa : xb, lo}, hi_p{hi_i == a ? xa : xb, hi};
+    const Point lo_p{e.lo_i == a ? xa : xb, e.lo}, hi_p{e.hi_i == a ? xa : xb, e.hi};
     const std::size_t last_i = run.end - 1;
     const Point last{cx.at(last_i), cy.at(last_i)};
-    simp.group(first, run.after_gap ? Code::MOVETO : Code::LINETO, lo_p, lo_i - run.begin, hi_p, hi_i - run.begin,
+    simp.group(first, run.after_gap ? Code::MOVETO : Code::LINETO, lo_p, e.lo_i - run.begin, hi_p, e.hi_i - run.begin,
                last, last_i - run.begin);
   }
   return true;

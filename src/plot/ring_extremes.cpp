@@ -63,4 +63,26 @@ Extremes RingExtremes::of(const double* data, std::size_t p, std::size_t q) cons
   return e;
 }
 
+void RingExtremes::prefetch(const double* data, std::size_t p, std::size_t q, bool values) const {
+#if defined(__GNUC__)
+  const std::size_t bp = p / BLOCK, bq = (q - 1) / BLOCK;
+  if (!values) {
+    __builtin_prefetch(&offsets_[p]);
+    __builtin_prefetch(&offsets_[q - 1]);
+    __builtin_prefetch(&blocks_[bp]);
+    __builtin_prefetch(data + p);
+    return;
+  }
+  if (bp == bq) return;
+  const Offsets& first = offsets_[p];
+  const Offsets& last = offsets_[q - 1];
+  __builtin_prefetch(data + bp * BLOCK + first.suf_lo);
+  __builtin_prefetch(data + bp * BLOCK + first.suf_hi);
+  __builtin_prefetch(data + bq * BLOCK + last.pre_lo);
+  __builtin_prefetch(data + bq * BLOCK + last.pre_hi);
+#else
+  (void)data, (void)p, (void)q, (void)values;
+#endif
+}
+
 }  // namespace plot

@@ -47,6 +47,10 @@ class RingExtremes {
   // one pass in order and unchanged since, all of them finite. Indices are
   // slots.
   Extremes of(const double* data, std::size_t p, std::size_t q) const;
+  // Asks the memory for what of(data, p, q) will read: its offsets first
+  // (values false), then, once those have arrived, the values they point
+  // to. A caller going through many runs asks a few runs ahead.
+  void prefetch(const double* data, std::size_t p, std::size_t q, bool values) const;
 
  private:
   struct Offsets {

@@ -54,4 +54,11 @@ std::optional<Extremes> Series::extremes(std::size_t begin, std::size_t end) con
   return e;
 }
 
+void Series::prefetch_extremes(std::size_t begin, std::size_t end, bool values) const {
+  if (ring_.index == nullptr) return;
+  const std::size_t cap = ring_.index->capacity();
+  const std::size_t p = ring_.head + begin < cap ? ring_.head + begin : ring_.head + begin - cap;
+  ring_.index->prefetch(ring_.data, p, std::min(p + (end - begin), cap), values);
+}
+
 }  // namespace plot

@@ -107,6 +107,9 @@ class Series {
   // The extremes of elements [begin, end), begin < end ≤ size(), with
   // element indices; nothing when no owner keeps them (then read the values).
   std::optional<Extremes> extremes(std::size_t begin, std::size_t end) const;
+  // Asks ahead for what extremes(begin, end) will read (see
+  // RingExtremes::prefetch); nothing without an owner's index.
+  void prefetch_extremes(std::size_t begin, std::size_t end, bool values) const;
 
   // For an owner that knows every value is finite and none is smaller than
   // the one before it (a time axis): searches may then bisect.
