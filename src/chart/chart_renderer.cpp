@@ -145,13 +145,19 @@ void ChartRenderer::draw_path(plot::GraphicsContextBase& gc, const plot::Path& p
   Point prev{0, 0};
   std::vector<Point> poly;
   has_last_cap_ = false;
+  // The segments go to a buffer kept from path to path; the points for a
+  // fill are gathered only when the path has one to fill.
+  std::vector<plot::Segment> segments = std::move(segments_);
+  path.cleaned(total, segments);
+  const bool fills = std::any_of(segments.begin(), segments.end(),
+                                 [](const plot::Segment& seg) { return seg.code == plot::Code::CLOSEPOLY; });
   try {
-    for (const plot::Segment& seg : path.cleaned(total)) {
+    for (const plot::Segment& seg : segments) {
       switch (seg.code) {
         case plot::Code::LINETO:
           line(prev, seg.pts[0], color, w, aa);
           prev = seg.pts[0];
-          poly.push_back(prev);
+          if (fills) poly.push_back(prev);
           break;
         case plot::Code::CURVE3:
         case plot::Code::CURVE4: {
@@ -159,14 +165,14 @@ void ChartRenderer::draw_path(plot::GraphicsContextBase& gc, const plot::Path& p
           const int n = seg.n + 1;
           bezier(std::span<const Point>(ctrl.data(), static_cast<std::size_t>(n)), color, n);
           prev = seg.end();
-          poly.push_back(prev);
+          if (fills) poly.push_back(prev);
           break;
         }
         case plot::Code::CLOSEPOLY:
           if (poly.size() > 2) fill_polygon(poly, color);
           break;
         case plot::Code::MOVETO:
-          poly.push_back(seg.pts[0]);
+          if (fills) poly.push_back(seg.pts[0]);
           prev = seg.pts[0];
           break;
         default:
@@ -176,18 +182,22 @@ void ChartRenderer::draw_path(plot::GraphicsContextBase& gc, const plot::Path& p
     }
   } catch (...) {
     mask_.clear();  // a failed path leaves no half-drawn thick lines behind
+    segments_ = std::move(segments);
     throw;
   }
+  segments_ = std::move(segments);
   flush_mask();
 }
 
 void ChartRenderer::line(Point a, Point b, SDL_Color c, int w, bool aa) {
   SDL_Surface* s = target();
-  if (!(a.x - a.x == 0 && a.y - a.y == 0 && b.x - b.x == 0 && b.y - b.y == 0)) return;  // NaN or ±inf: nothing to draw
   const double m = w + 2.0;  // keep the ends of thick lines that start just outside
   const double x0 = -m, y0 = -m, x1 = s->w + m, y1 = s->h + m;
+  // (Ends inside the box are finite: NaN fails every comparison.)
   if (a.x >= x0 && a.x <= x1 && a.y >= y0 && a.y <= y1 && b.x >= x0 && b.x <= x1 && b.y >= y0 && b.y <= y1) {
     b = {a.x + (b.x - a.x), a.y + (b.y - a.y)};  // what clipping gives a segment wholly inside
+  } else if (!(a.x - a.x == 0 && a.y - a.y == 0 && b.x - b.x == 0 && b.y - b.y == 0)) {
+    return;  // NaN or ±inf: nothing to draw
   } else if (!clip_segment(a, b, x0, y0, x1, y1)) {
     return;
   }

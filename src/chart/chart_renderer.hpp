@@ -98,6 +98,7 @@ class ChartRenderer : public plot::RendererBase {
   void flush_mask();  // writes the gathered thick-line pixels (after flush_gfx)
 
   bool gfx_pending_ = false;  // SDL2_gfx drew since the last flush
+  std::vector<plot::Segment> segments_;  // draw_path's buffer, kept for its storage
   plot::Point last_cap_{};    // where the previous thick segment ended
   bool has_last_cap_ = false;
   // Thick lines of the current path, written by flush_mask: the pixels,

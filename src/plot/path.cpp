@@ -511,6 +511,12 @@ void use_two_lanes_only(bool on) {
 
 std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) const {
   std::vector<Segment> out;
+  cleaned(t, out, opt);
+  return out;
+}
+
+void Path::cleaned(const Affine2D& t, std::vector<Segment>& out, const CleanOptions& opt) const {
+  out.clear();
   const std::size_t n = size();
 
   if (opt.simplify && should_simplify()) {
@@ -528,7 +534,7 @@ std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) c
       if ((have || build_layout(xs_, t.a(), t.e(), layout)) &&
           (out.reserve(4 * layout.runs.size() + 1), simplify_by_layout(layout, xs_, ys_, simp))) {
         simp.flush();
-        return out;
+        return;
       }
       out.clear();
     }
@@ -557,7 +563,7 @@ std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) c
       for (std::size_t i = 0; i < n; ++i) take(direct ? vertices_[i] : t.apply(vertices_[i]), code(i) == Code::MOVETO);
     }
     simp.flush();
-    return out;
+    return;
   }
 
   // A viewed polyline is read once, run by run, rather than by index.
@@ -598,7 +604,7 @@ std::vector<Segment> Path::cleaned(const Affine2D& t, const CleanOptions& opt) c
     if (c != Code::CLOSEPOLY) dropped = false;
     out.push_back(s);
   }
-  return out;
+  return;
 }
 
 }  // namespace plot

@@ -59,6 +59,9 @@ class Path {
   // pixels a polyline covers: within one pixel column (floor of x) only the
   // first, lowest, highest and last points stay, in their order.
   std::vector<Segment> cleaned(const Affine2D& t, const CleanOptions& opt = {}) const;
+  // The same into `out` (emptied first), whose storage a caller drawing
+  // many paths keeps from one to the next.
+  void cleaned(const Affine2D& t, std::vector<Segment>& out, const CleanOptions& opt = {}) const;
 
  private:
   std::vector<Point> vertices_;
