@@ -281,8 +281,9 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
     }
   }
   auto disc = [&](int cx, int top) {
-    if (cx + disc_left_ >= 0 && cx + disc_right_ < s->w && top >= 0 && top + w <= s->h) {
-      for (const DiscRun& d : disc_runs_) mask_.set_inside(cx + d.dx0, cx + d.dx1, top + d.r0, top + d.r1);
+    if (cx + disc_left_ >= 0 && cx + disc_right_ < s->w && top >= 0 && top + w <= s->h && w <= 64) {
+      for (int k = 0; k < static_cast<int>(disc_columns_.size()); ++k)
+        mask_.set_pattern(cx + disc_left_ + k, top, disc_columns_[static_cast<std::size_t>(k)]);
     } else {
       for (const DiscRun& d : disc_runs_) mask_.set_rect(cx + d.dx0, cx + d.dx1, top + d.r0, top + d.r1);
     }
@@ -313,6 +314,14 @@ void ChartRenderer::make_disc(int w) {
   int lo = 0, hi = -1;
   for (const auto& [first, last] : rows) lo = std::min(lo, first), hi = std::max(hi, last);
   disc_left_ = lo, disc_right_ = hi;
+  // Each column's rows as bits, for discs that lie on the surface.
+  disc_columns_.clear();
+  for (int dcol = lo; dcol <= hi; ++dcol) {
+    std::uint64_t bits = 0;
+    for (int j = 0; j < std::min(w, 64); ++j)
+      if (covered(j, dcol)) bits |= std::uint64_t{1} << j;
+    disc_columns_.push_back(bits);
+  }
   for (int dcol = lo; dcol <= hi; ++dcol) {
     for (int j = 0; j < w; ++j) {
       if (!covered(j, dcol) || covered(j - 1, dcol)) continue;

@@ -26,6 +26,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -113,6 +114,7 @@ class ChartRenderer : public plot::RendererBase {
   };
   std::vector<DiscRun> disc_runs_;
   int disc_left_ = 0, disc_right_ = -1;  // the columns the disc spans about its centre
+  std::vector<std::uint64_t> disc_columns_;  // their rows as bits (row j: bit j), for w ≤ 64
 };
 
 }  // namespace chart

@@ -70,6 +70,18 @@ class CoverageMask {
     }
   }
 
+  // Sets the rows r0 + j of column x for every bit j of `rows`, all on
+  // the surface and within the touched area.
+  void set_pattern(int x, int r0, std::uint64_t rows) {
+    std::uint64_t* col = bits_.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(words_);
+    const int a = r0 >> 6, off = r0 & 63;
+    col[a] |= rows << off;
+    if (off != 0) {
+      const std::uint64_t rest = rows >> (64 - off);
+      if (rest != 0) col[a + 1] |= rest;
+    }
+  }
+
   // Calls f(x, r0, r1) for runs of set rows that together cover every set
   // pixel once (a run crossing a 64-row boundary comes in two pieces), then
   // clears the mask.
