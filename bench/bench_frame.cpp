@@ -56,7 +56,7 @@ void BM_Frame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["points"] = static_cast<double>(screen->history.size());
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
