@@ -177,6 +177,21 @@ TEST(SlidingHistory, SeriesViewsGiveTheExtremesOfAnyRunAsAScanWould) {
   }
 }
 
+// The times view vouches for rising times only while they do rise.
+TEST(SlidingHistory, TheTimesViewIsNonDecreasingOnlyWhileTheTimesRise) {
+  SlidingHistory h;
+  const SlidingHistory::Point p{1, 2, 3, 4};
+  for (int i = 0; i < 3; ++i) h.record(p, 0.0001);
+  EXPECT_TRUE(h.times_view().non_decreasing());
+  h.record(p, -0.0001);
+  EXPECT_FALSE(h.times_view().non_decreasing());
+  h.reset();
+  h.record(p, 0.0001);
+  EXPECT_TRUE(h.times_view().non_decreasing());
+  h.record(p, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_FALSE(h.times_view().non_decreasing());
+}
+
 TEST(SlidingHistory, StatisticsOfTheResetStateAndOfConstantSeriesAreExact) {
   SlidingHistory h;
   EXPECT_EQ(h.kinetic_stats(1), std::make_pair(0.0, 0.0));
