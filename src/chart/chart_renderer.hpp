@@ -94,7 +94,7 @@ class ChartRenderer : public plot::RendererBase {
 
  private:
   void thick_line(plot::Point a, plot::Point b, SDL_Color c, int w);
-  void make_disc(int w);  // disc_runs_ for diameter w
+  void make_disc(int w);  // disc_runs_ and disc_columns_ for diameter w
   void flush_gfx();   // runs what SDL2_gfx queued
   void flush_mask();  // writes the gathered thick-line pixels (after flush_gfx)
 

@@ -463,10 +463,11 @@ bool simplify_by_layout(const ColumnLayout& layout, const Series& xs, const Seri
       found[r] = {y0, e};
     }
   }
-  // Indices into the chunks go forward only: read them in order.
+  // Indices into the chunks go forward only: read them in order. (Short
+  // runs lie side by side in memory: nothing to ask ahead for them.)
   ChunkCursor cx(xs), cy(ys), ahead_x(xs), ahead_y(ys);
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    if (r + AHEAD < runs.size()) {
+    if (r + AHEAD < runs.size() && runs[r + AHEAD].end - runs[r + AHEAD].begin >= LONG_RUN) {
       const Extremes& e = found[r + AHEAD].e;
       const std::size_t last = runs[r + AHEAD].end - 1;
       prefetch(ahead_x.seek(std::min(e.lo_i, e.hi_i)).first);
@@ -604,7 +605,6 @@ void Path::cleaned(const Affine2D& t, std::vector<Segment>& out, const CleanOpti
     if (c != Code::CLOSEPOLY) dropped = false;
     out.push_back(s);
   }
-  return;
 }
 
 }  // namespace plot

@@ -41,18 +41,7 @@ void RingExtremes::written(const double* data, std::size_t slot) {
 
 Extremes RingExtremes::of(const double* data, std::size_t p, std::size_t q) const {
   Extremes e{data[p], data[p], p, p};
-  // Later pieces replace an extreme only when strictly beyond it. Whether
-  // they do is as good as random along a noisy series: selects, not
-  // branches.
-  auto take = [&](double lo, std::size_t lo_i, double hi, std::size_t hi_i) {
-    const std::size_t l = std::size_t{0} - static_cast<std::size_t>(lo < e.lo);
-    const std::size_t h = std::size_t{0} - static_cast<std::size_t>(hi > e.hi);
-    e.lo_i = (lo_i & l) | (e.lo_i & ~l);
-    e.hi_i = (hi_i & h) | (e.hi_i & ~h);
-    e.lo = std::min(e.lo, lo);  // lo < e.lo ? lo : e.lo
-    e.hi = std::max(e.hi, hi);  // e.hi < hi ? hi : e.hi
-  };
-  auto fold = [&](std::size_t lo_i, std::size_t hi_i) { take(data[lo_i], lo_i, data[hi_i], hi_i); };
+  auto fold = [&](std::size_t lo_i, std::size_t hi_i) { e.take_later(data[lo_i], lo_i, data[hi_i], hi_i); };
   const std::size_t bp = p / BLOCK, bq = (q - 1) / BLOCK;
   if (bp == bq) {
     for (std::size_t s = p + 1; s < q; ++s) fold(s, s);
@@ -62,7 +51,7 @@ Extremes RingExtremes::of(const double* data, std::size_t p, std::size_t q) cons
   fold(bp * BLOCK + first.suf_lo, bp * BLOCK + first.suf_hi);
   for (std::size_t b = bp + 1; b < bq; ++b) {
     const Block& k = blocks_[b];
-    take(k.lo, b * BLOCK + k.lo_off, k.hi, b * BLOCK + k.hi_off);
+    e.take_later(k.lo, b * BLOCK + k.lo_off, k.hi, b * BLOCK + k.hi_off);
   }
   const Offsets& last = offsets_[q - 1];
   fold(bq * BLOCK + last.pre_lo, bq * BLOCK + last.pre_hi);

@@ -19,6 +19,7 @@
 // whose later slots are unchanged) describe exactly the live values.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,19 @@ namespace plot {
 struct Extremes {
   double lo = 0, hi = 0;
   std::size_t lo_i = 0, hi_i = 0;
+
+  // Folds in the extremes of a later piece of the run: each replaces its
+  // own only when strictly beyond it, so first occurrences stay. Whether
+  // it does is as good as random along a noisy series: selects, not
+  // branches.
+  void take_later(double later_lo, std::size_t later_lo_i, double later_hi, std::size_t later_hi_i) {
+    const std::size_t l = std::size_t{0} - static_cast<std::size_t>(later_lo < lo);
+    const std::size_t h = std::size_t{0} - static_cast<std::size_t>(later_hi > hi);
+    lo_i = (later_lo_i & l) | (lo_i & ~l);
+    hi_i = (later_hi_i & h) | (hi_i & ~h);
+    lo = std::min(lo, later_lo);  // later_lo < lo ? later_lo : lo
+    hi = std::max(hi, later_hi);  // hi < later_hi ? later_hi : hi
+  }
 };
 
 class RingExtremes {

@@ -34,20 +34,23 @@ std::pair<double, double> finite_range(const Series& s) {
   return {lo, hi};
 }
 
+std::size_t Series::ring_slot(std::size_t i) const {
+  const std::size_t cap = ring_.index->capacity();
+  return ring_.head + i < cap ? ring_.head + i : ring_.head + i - cap;
+}
+
 std::optional<Extremes> Series::extremes(std::size_t begin, std::size_t end) const {
   if (ring_.index == nullptr) return std::nullopt;
   const std::size_t cap = ring_.index->capacity();
   const std::size_t head = ring_.head;
-  const std::size_t p = head + begin < cap ? head + begin : head + begin - cap;
+  const std::size_t p = ring_slot(begin);
   const std::size_t n = end - begin;
   auto to_element = [&](std::size_t slot) { return slot >= head ? slot - head : slot + cap - head; };
   Extremes e = ring_.index->of(ring_.data, p, std::min(p + n, cap));
   if (p + n > cap) {
-    // The run wraps: the part from slot 0 comes later, and replaces an
-    // extreme only when strictly beyond it.
+    // The run wraps: the part from slot 0 comes later.
     const Extremes w = ring_.index->of(ring_.data, 0, p + n - cap);
-    if (w.lo < e.lo) e.lo = w.lo, e.lo_i = w.lo_i;
-    if (w.hi > e.hi) e.hi = w.hi, e.hi_i = w.hi_i;
+    e.take_later(w.lo, w.lo_i, w.hi, w.hi_i);
   }
   e.lo_i = to_element(e.lo_i);
   e.hi_i = to_element(e.hi_i);
@@ -56,9 +59,8 @@ std::optional<Extremes> Series::extremes(std::size_t begin, std::size_t end) con
 
 void Series::prefetch_extremes(std::size_t begin, std::size_t end, bool values) const {
   if (ring_.index == nullptr) return;
-  const std::size_t cap = ring_.index->capacity();
-  const std::size_t p = ring_.head + begin < cap ? ring_.head + begin : ring_.head + begin - cap;
-  ring_.index->prefetch(ring_.data, p, std::min(p + (end - begin), cap), values);
+  const std::size_t p = ring_slot(begin);
+  ring_.index->prefetch(ring_.data, p, std::min(p + (end - begin), ring_.index->capacity()), values);
 }
 
 }  // namespace plot

@@ -136,6 +136,7 @@ class Series {
   }
 
   friend std::pair<double, double> finite_range(const Series& s);
+  std::size_t ring_slot(std::size_t i) const;  // the owner's slot of element i (an index is set)
 
   std::vector<std::span<const double>> chunks_;
   std::shared_ptr<const std::vector<double>> owned_;
