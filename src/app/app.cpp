@@ -2,6 +2,7 @@
 
 #include "draw_helpers.hpp"
 #include "fonts.hpp"
+#include "platform.hpp"
 #include "surface.hpp"
 
 #include <SDL2/SDL_image.h>
@@ -10,33 +11,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <iostream>
-#endif
-
 namespace app {
 namespace {
 
 // Design frame: every layout value is given for 1920 x 1080.
 constexpr double DESIGN_WIDTH = 1920.0;
 constexpr double DESIGN_HEIGHT = 1080.0;
-
-#ifdef _WIN32
-// SetProcessDPIAware from user32, looked up at run time so that a system
-// without it gets the console line and start-up goes on.
-void mark_dpi_aware() {
-  HMODULE user32 = LoadLibraryA("user32.dll");
-  FARPROC call = user32 != nullptr ? GetProcAddress(user32, "SetProcessDPIAware") : nullptr;
-  if (call == nullptr) {
-    std::cout << "Ошибка установки DPI: " << "SetProcessDPIAware unavailable (error "
-              << GetLastError() << ")" << std::endl;
-    return;
-  }
-  reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(call))();  // result not examined
-}
-#endif
 
 int primary_display_width() {
   SDL_DisplayMode mode;
@@ -67,10 +47,10 @@ App::App(int display_width, ExitAction exit_action) : exit_action_(std::move(exi
 }
 
 void App::start(std::optional<int> display_width) {
-#ifdef _WIN32
-  mark_dpi_aware();
-#endif
+  platform::mark_dpi_aware();
   init_graphics_layer();
+  // Before the window's surface exists: SDL picks its presentation path then.
+  platform::choose_present_path();
   scale = (display_width ? *display_width : primary_display_width()) / DESIGN_WIDTH;
   const geo::Size size = window_size_for(scale);
   window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
@@ -110,7 +90,10 @@ void App::build_screens() {
 }
 
 void App::run() {
-  while (!exit_requested) run_frame();
+  while (!exit_requested) {
+    if (!active_screen.animating()) SDL_WaitEventTimeout(nullptr, IDLE_WAIT_MS);  // the event stays queued
+    run_frame();
+  }
 }
 
 void App::run_frame() {
@@ -122,7 +105,23 @@ void App::run_frame() {
   if (exit_requested) return;
   const ScreenRef drawing = active_screen;
   drawing._update_screen();
-  if (SDL_UpdateWindowSurface(window) != 0) gfx::throw_sdl_error("SDL_UpdateWindowSurface");
+  present(drawing);
+}
+
+void App::present(const ScreenRef& drawn) {
+  damage_.clear();
+  const bool partial = drawn.identity() == presented_ && drawn.damage(damage_);
+  // Until the update has gone through, the display's frame is unknown.
+  presented_ = nullptr;
+  if (partial) {
+    if (!damage_.empty() &&
+        SDL_UpdateWindowSurfaceRects(window, damage_.data(), static_cast<int>(damage_.size())) != 0) {
+      gfx::throw_sdl_error("SDL_UpdateWindowSurfaceRects");
+    }
+  } else if (SDL_UpdateWindowSurface(window) != 0) {
+    gfx::throw_sdl_error("SDL_UpdateWindowSurface");
+  }
+  presented_ = drawn.identity();
 }
 
 void App::end_process(int status) {

@@ -10,7 +10,13 @@
 //   void _check_events();                 handle the pending input batch
 //   void _update_screen();                repaint the whole window
 //   void _check_buttons(geo::Position);   act on the buttons under a point
-// and ScreenRef holds one through a std::shared_ptr, so a screen replaced in
+// and may offer
+//   bool animating() const;               changes without input (else: false)
+//   bool damage(std::vector<SDL_Rect>&) const;
+//                                         true: its last _update_screen changed
+//                                         the window only inside these
+//                                         rectangles (else: anywhere)
+// ScreenRef holds one through a std::shared_ptr, so a screen replaced in
 // its App field stays alive while App::active_screen (or a running frame)
 // still refers to it.
 #pragma once
@@ -49,6 +55,12 @@ class ScreenRef {
   void _check_events() const { model_->check_events(); }
   void _update_screen() const { model_->update_screen(); }
   void _check_buttons(geo::Position p) const { model_->check_buttons(p); }
+  // The screen changes without input (a running simulation); a screen that
+  // does not say so is still between events.
+  bool animating() const { return model_ && model_->animating(); }
+  // Fills `rects` and returns true when the screen's last redraw changed the
+  // window only there, relative to its redraw before; false: anywhere.
+  bool damage(std::vector<SDL_Rect>& rects) const { return model_ && model_->damage(rects); }
 
   explicit operator bool() const { return object_ != nullptr; }
   // Two handles are equal when they refer to the same screen object.
@@ -59,6 +71,8 @@ class ScreenRef {
   S* get_if() const {
     return model_ && model_->type() == typeid(S) ? static_cast<S*>(object_.get()) : nullptr;
   }
+  // The screen object's address: names it without keeping it alive.
+  const void* identity() const { return object_.get(); }
   // How many handles (and other owners) keep the screen alive.
   long use_count() const { return object_.use_count(); }
 
@@ -68,6 +82,8 @@ class ScreenRef {
     virtual void check_events() = 0;
     virtual void update_screen() = 0;
     virtual void check_buttons(geo::Position) = 0;
+    virtual bool animating() const = 0;
+    virtual bool damage(std::vector<SDL_Rect>& rects) const = 0;
     virtual const std::type_info& type() const = 0;
   };
   template <class S>
@@ -76,6 +92,20 @@ class ScreenRef {
     void check_events() override { screen->_check_events(); }
     void update_screen() override { screen->_update_screen(); }
     void check_buttons(geo::Position p) override { screen->_check_buttons(p); }
+    bool animating() const override {
+      if constexpr (requires(const S& s) { s.animating(); }) {
+        return screen->animating();
+      } else {
+        return false;
+      }
+    }
+    bool damage(std::vector<SDL_Rect>& rects) const override {
+      if constexpr (requires(const S& s) { s.damage(rects); }) {
+        return screen->damage(rects);
+      } else {
+        return false;
+      }
+    }
     const std::type_info& type() const override { return typeid(S); }
     std::shared_ptr<S> screen;
   };
@@ -127,11 +157,18 @@ class App {
   void build_screens();
 
   // The main loop: run_frame() until the process ends (with the program's
-  // exit action it never returns; a test's action may return).
+  // exit action it never returns; a test's action may return). While the
+  // active screen is not animating, each frame first waits for input, at
+  // most IDLE_WAIT_MS: a still screen draws only what an event changed
+  // (and a frame now and then), instead of holding a core.
   void run();
+  static constexpr int IDLE_WAIT_MS = 250;
   // One pass: _check_events() of the active screen, then _update_screen()
   // of the screen active after that, then present the window. After an exit
-  // request nothing more is drawn.
+  // request nothing more is drawn. The window is presented whole unless the
+  // screen that drew it also drew the frame before and names what changed
+  // since (ScreenRef::damage): then only those rectangles, which leaves the
+  // same pixels on the display.
   void run_frame();
 
   // Ends the process with `status` through the exit action. When the action
@@ -146,7 +183,13 @@ class App {
  private:
   // Start-up steps 2 to 6; no width: read the primary display's.
   void start(std::optional<int> display_width);
+  void present(const ScreenRef& drawn);
   ExitAction exit_action_;
+  // The screen whose last redraw the display shows (by address only, so
+  // that it does not outlive its fields; a new screen at a recycled address
+  // has no redraw before its first and reports no damage).
+  const void* presented_ = nullptr;
+  std::vector<SDL_Rect> damage_;      // reused by present()
 };
 
 // The exit action of the program: closes the fonts and SDL, then

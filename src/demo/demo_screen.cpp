@@ -13,7 +13,9 @@
 #include <SDL2/SDL2_gfxPrimitives.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -91,6 +93,37 @@ constexpr geo::Vec2 BUTTON_SIZE{250, 70};
 constexpr double BUTTON_FONT = 30;
 
 bool is(const std::string& msg, const char* ru, const char* en) { return msg == ru || msg == en; }
+
+// The time-warp control, in the free strip under the mode buttons (design
+// x 1000-1590, y 980-1075): a line with the setting and the simulated time
+// per wall-clock second, and a row of five buttons, the chosen one tinted.
+constexpr double WARP_X = 1000, WARP_LABEL_Y = 980, WARP_BUTTON_Y = 1020;
+constexpr geo::Vec2 WARP_BUTTON_SIZE{110, 50};
+constexpr double WARP_BUTTON_PITCH = 120;
+constexpr std::array<const char*, 5> WARP_CAPTIONS_RU{"×1", "×10", "×100", "×1000", "макс"};
+constexpr std::array<const char*, 5> WARP_CAPTIONS_EN{"×1", "×10", "×100", "×1000", "max"};
+constexpr geo::Color WARP_CHOSEN_COLOR{150, 175, 225};
+// How long the rate is averaged over before the line shows a new figure.
+constexpr double RATE_PERIOD = 0.5;
+
+// The smallest rectangle holding both (an empty one adds nothing).
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  SDL_Rect u;
+  SDL_UnionRect(&a, &b, &u);
+  return u;
+}
+
+// The warp setting a key selects: 1-5 on the top row or the keypad, without
+// Ctrl, Alt or the system key; -1 for any other key.
+int warp_for_key(const SDL_KeyboardEvent& key) {
+  if ((key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return -1;
+  const SDL_Keycode k = key.keysym.sym;
+  if (k >= SDLK_1 && k <= SDLK_5) return static_cast<int>(k - SDLK_1);
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_5) return static_cast<int>(k - SDLK_KP_1);
+  return -1;
+}
 
 // A simulation coordinate or length in window pixels: int(v / scale0 * scale),
 // refused (std::domain_error) when not finite.
@@ -205,6 +238,7 @@ std::array<gui::TextBox*, 10> DemoScreen::textboxes() {
 void DemoScreen::_check_events() { handle_events(app::take_event_batch()); }
 
 void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
+  if (!batch.empty()) input_since_redraw_ = true;
   // 1-2. Close request ends the process; presses go to the buttons with the
   //      pointer's current position.
   if (!app::handle_screen_events(app, batch, [this](geo::Position p) { _check_buttons(p); })) return;
@@ -231,7 +265,15 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   particle_system->charge = charge;
   particle_system->charge_mass = charge_mass;
   particle_system->m = m;
+  // 9. Time-warp keys, unless a value box takes the typing.
+  if (std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); })) return;
+  for (const SDL_Event& e : batch) {
+    if (e.type != SDL_KEYDOWN) continue;
+    if (const int w = warp_for_key(e.key); w >= 0) set_warp(w);
+  }
 }
+
+void DemoScreen::set_warp(int index) { warp = std::clamp(index, 0, static_cast<int>(WARP_STEPS.size()) - 1); }
 
 void DemoScreen::_check_buttons(geo::Position mouse_position) {
   // The list on screen; every button is tested (they do not overlap).
@@ -253,6 +295,9 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
     } else if (msg == LANGUAGE) {
       app.russian = !app.russian;
     }
+  }
+  for (std::size_t i = 0; i < warp_buttons.size(); ++i) {
+    if (draw::rect_collides_pos(warp_buttons[i].rect, mouse_position)) set_warp(static_cast<int>(i));
   }
 }
 
@@ -278,6 +323,57 @@ std::vector<ui::Button> DemoScreen::make_buttons(int for_mode) const {
   b.emplace_back(app, caption(BACK_RU, BACK_EN), geo::Vec2{1000, 900}, BUTTON_SIZE, BUTTON_FONT);
   b.emplace_back(app, LANGUAGE, geo::Vec2{1300, 900}, BUTTON_SIZE, BUTTON_FONT);
   return b;
+}
+
+std::vector<ui::Button> DemoScreen::make_warp_buttons() const {
+  const auto& captions = app.russian ? WARP_CAPTIONS_RU : WARP_CAPTIONS_EN;
+  std::vector<ui::Button> b;
+  b.reserve(captions.size());
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    b.emplace_back(app, captions[i], geo::Vec2{WARP_X + WARP_BUTTON_PITCH * static_cast<double>(i), WARP_BUTTON_Y},
+                   WARP_BUTTON_SIZE, BUTTON_FONT);
+    if (static_cast<int>(i) == warp) b.back().set_button_color(WARP_CHOSEN_COLOR);
+  }
+  return b;
+}
+
+void DemoScreen::draw_warp_control() {
+  const int key = warp * 2 + (app.russian ? 1 : 0);
+  if (key != warp_key_) {
+    warp_buttons = make_warp_buttons();
+    warp_key_ = key;
+  }
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.3g", std::isfinite(sim_rate) ? sim_rate : 0.0);
+  const std::string setting = (app.russian ? WARP_CAPTIONS_RU : WARP_CAPTIONS_EN)[warp];
+  const std::string line = app.russian ? "Ускорение: " + setting + ", " + rate + " ед. времени/с"
+                                       : "Time-warp: " + setting + ", " + rate + " time units/s";
+  SDL_Surface* image = text_image(line);
+  const geo::Position at{geo::to_pixels(WARP_X * scale), geo::to_pixels(WARP_LABEL_Y * scale)};
+  ui::blit_at(screen, image, at);
+  texts_ = unite(texts_, {at.x, at.y, image->w, image->h});
+  for (const ui::Button& b : warp_buttons) b.draw_button();
+}
+
+double DemoScreen::now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void DemoScreen::measure_rate(long steps_this_frame) {
+  const double t = now();
+  if (mode != ACTIVATED) {
+    sim_rate = 0;
+    rate_steps_ = 0;
+    rate_since_ = t;
+    return;
+  }
+  rate_steps_ += steps_this_frame;
+  if (t - rate_since_ >= RATE_PERIOD) {
+    sim_rate = static_cast<double>(rate_steps_) * dt / (t - rate_since_);
+    rate_steps_ = 0;
+    rate_since_ = t;
+  }
 }
 
 void DemoScreen::update_statistics() {
@@ -309,8 +405,10 @@ void DemoScreen::draw_texts() {
   const auto& texts = app.russian ? strings : eng_strings;
   const auto& places = app.russian ? positions : eng_positions;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    ui::blit_at(screen, text_image(texts[i]),
-                {geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)});
+    SDL_Surface* image = text_image(texts[i]);
+    const geo::Position at{geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)};
+    ui::blit_at(screen, image, at);
+    if (i >= 10) texts_ = unite(texts_, {at.x, at.y, image->w, image->h});  // the statistics lines
   }
 }
 
@@ -319,6 +417,7 @@ void DemoScreen::draw_box() {
   const int h = geo::to_pixels(height * scale);
   const Uint32 line = map_rgb(screen, geo::Color::BLACK);
   fill_rect(screen, {0, 0, w, h}, map_rgb(screen, geo::Color::WHITE));
+  scene_ = unite(scene_, {0, 0, w, h});
   // The outline, 1 pixel wide, inside the rectangle: top, bottom, left, right.
   fill_rect(screen, {0, 0, w, 1}, line);
   fill_rect(screen, {0, h - 1, w, 1}, line);
@@ -346,6 +445,10 @@ void DemoScreen::draw_widgets() {
 }
 
 void DemoScreen::_update_screen() {
+  const int mode_before = mode;
+  last_scene_ = scene_;
+  last_texts_ = texts_;
+  scene_ = texts_ = chart_ = SDL_Rect{};
   // 1. Background.
   fill_rect(screen, {0, 0, screen->w, screen->h}, map_rgb(screen, bg_color));
   // 2. Statistics lines from the history left by the previous frame.
@@ -360,11 +463,57 @@ void DemoScreen::_update_screen() {
   }
   draw_box();
   // 5. By mode: the simulation part (may end the run).
+  frame_steps_ = 0;
   simulate_and_draw();
+  measure_rate(frame_steps_);
   // 6. Buttons (the list built above, even if step 5 ended the run).
   for (const ui::Button& b : buttons) b.draw_button();
   // 7. Widgets of the mode as it is now.
   draw_widgets();
+  // 8. The time-warp control.
+  draw_warp_control();
+  // What changed since the redraw before (damage()).
+  const StillState now = still_state(mode_before);
+  damage_valid_ = has_redrawn_ && !input_since_redraw_ && now == still_ && now.mode_before == now.mode_after;
+  still_ = now;
+  has_redrawn_ = true;
+  input_since_redraw_ = false;
+}
+
+DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
+  StillState st;
+  st.mode_before = mode_before;
+  st.mode_after = mode;
+  st.warp = warp;
+  st.russian = app.russian;
+  st.box_w = geo::to_pixels(width * scale);
+  st.box_h = geo::to_pixels(height * scale);
+  const auto all_sliders = const_cast<DemoScreen*>(this)->sliders();
+  const auto all_boxes = const_cast<DemoScreen*>(this)->textboxes();
+  for (std::size_t i = 0; i < all_sliders.size(); ++i) {
+    st.slider_values[i] = all_sliders[i]->get_value();
+    st.slider_held[i] = all_sliders[i]->held();
+    st.box_focus[i] = all_boxes[i]->focused();
+  }
+  return st;
+}
+
+bool DemoScreen::damage(std::vector<SDL_Rect>& rects) const {
+  if (!damage_valid_) return false;
+  const SDL_Rect window{0, 0, screen->w, screen->h};
+  for (const SDL_Rect& r : {unite(scene_, last_scene_), chart_, unite(texts_, last_texts_)}) {
+    SDL_Rect clipped;
+    if (SDL_IntersectRect(&r, &window, &clipped) == SDL_TRUE) rects.push_back(clipped);
+  }
+  return true;
+}
+
+void DemoScreen::extend_scene(long long x0, long long y0, long long x1, long long y1) {
+  // Kept to the window (with a pixel to spare), so nothing overflows.
+  const auto clamp_x = [this](long long v) { return static_cast<int>(std::clamp<long long>(v, -1, screen->w)); };
+  const auto clamp_y = [this](long long v) { return static_cast<int>(std::clamp<long long>(v, -1, screen->h)); };
+  const int left = clamp_x(x0), top = clamp_y(y0), right = clamp_x(x1), bottom = clamp_y(y1);
+  scene_ = unite(scene_, {left, top, right - left + 1, bottom - top + 1});
 }
 
 // ---------------------------------------------------------------------------
@@ -388,9 +537,16 @@ void DemoScreen::simulate_and_draw() {
 }
 
 void DemoScreen::step_and_record() {
-  const physics::StepResult result =
-      options_.step ? options_.step(*particle_system, dt) : particle_system->proceed(dt);
-  history.record(result, dt);
+  // Every step is recorded, so k frames at ×n leave the history of k·n
+  // frames at ×1. A failing step ends the loop with the points so far kept.
+  const int steps = WARP_STEPS[warp];
+  const double start = steps == 0 ? now() : 0;
+  do {
+    const physics::StepResult result =
+        options_.step ? options_.step(*particle_system, dt) : particle_system->proceed(dt);
+    history.record(result, dt);
+    ++frame_steps_;
+  } while (steps > 0 ? frame_steps_ < steps : now() - start < MAX_WARP_SECONDS);
 }
 
 void DemoScreen::draw_chart() {
@@ -399,7 +555,7 @@ void DemoScreen::draw_chart() {
   // pass over its 200,000 points.
   EnergyHistory view{history.times_view(), {}};
   for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
-  draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
+  chart_ = draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
 }
 
 void DemoScreen::draw_gas() {
@@ -420,6 +576,15 @@ void DemoScreen::draw_gas() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!gas_centres_.empty()) {
+    auto [x0, x1] = std::minmax_element(gas_centres_.begin(), gas_centres_.end(),
+                                        [](const geo::Position& a, const geo::Position& b) { return a.x < b.x; });
+    auto [y0, y1] = std::minmax_element(gas_centres_.begin(), gas_centres_.end(),
+                                        [](const geo::Position& a, const geo::Position& b) { return a.y < b.y; });
+    const int margin = std::max(rad, 0) + 2;  // the anti-aliased rim reaches a pixel past the radius
+    extend_scene(static_cast<long long>(x0->x) - margin, static_cast<long long>(y0->y) - margin,
+                 static_cast<long long>(x1->x) + margin, static_cast<long long>(y1->y) + margin);
+  }
   constexpr std::size_t AHEAD = 8;  // circles whose rows are on their way
   for (std::size_t i = 0; i < gas_centres_.size(); ++i) {
     if (i + AHEAD < gas_centres_.size()) circles_.prefetch(screen, gas_centres_[i + AHEAD], rad, particle_color);
@@ -438,6 +603,16 @@ void DemoScreen::draw_dipoles() {
     const double s = std::sin(d.actangle);
     const double px = d.pos.x() + ps.r * c, py = d.pos.y() + ps.r * s;  // positive end
     const double nx = d.pos.x() - ps.r * c, ny = d.pos.y() - ps.r * s;  // negative end
+    {
+      // Both ends' circles and the line between them, with their rims.
+      const int margin = std::max({rad, line_width, 0}) + 2;
+      const int ax = sim_to_pixels(px, scale0, scale), ay = sim_to_pixels(py, scale0, scale);
+      const int bx = sim_to_pixels(nx, scale0, scale), by = sim_to_pixels(ny, scale0, scale);
+      extend_scene(static_cast<long long>(std::min(ax, bx)) - margin,
+                   static_cast<long long>(std::min(ay, by)) - margin,
+                   static_cast<long long>(std::max(ax, bx)) + margin,
+                   static_cast<long long>(std::max(ay, by)) + margin);
+    }
     circles_.draw(screen, {sim_to_pixels(px, scale0, scale), sim_to_pixels(py, scale0, scale)}, rad,
                   geo::Color::BLUE);
     circles_.draw(screen, {sim_to_pixels(nx, scale0, scale), sim_to_pixels(ny, scale0, scale)}, rad,

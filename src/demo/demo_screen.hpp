@@ -53,6 +53,12 @@ inline constexpr int ACTIVATED = 2;
 // [SECTION] Options
 // ---------------------------------------------------------------------------
 
+// Time-warp settings: steps per running frame, ×1 (one step a frame),
+// ×10, ×100, ×1000, and "max" (0 here): as many steps as fit in
+// MAX_WARP_SECONDS of the frame, at least one.
+inline constexpr std::array<int, 5> WARP_STEPS{1, 10, 100, 1000, 0};
+inline constexpr double MAX_WARP_SECONDS = 0.015;
+
 struct DemoOptions {
   // Time units the energy history spans before it slides.
   double history_span = SlidingHistory::DEFAULT_SPAN;
@@ -60,6 +66,8 @@ struct DemoOptions {
   std::function<physics::StepResult(physics::ParticleSystem&, double dt)> step;
   // Seed of every particle system the screen builds; empty: random.
   std::optional<std::uint64_t> seed;
+  // Wall-clock seconds from any fixed origin; empty: the steady clock.
+  std::function<double()> clock;
 };
 
 // ---------------------------------------------------------------------------
@@ -78,6 +86,18 @@ class DemoScreen {
   // The input step on a given batch (what _check_events does with the
   // batch it takes from the queue).
   void handle_events(const std::vector<SDL_Event>& batch);
+
+  // True while the screen changes without input (a run in progress): the
+  // loop then draws frames back to back; otherwise it may wait for input.
+  bool animating() const { return mode == ACTIVATED; }
+
+  // True when the last redraw changed the window only inside `rects`
+  // relative to the redraw before it: no input reached the screen in
+  // between, and its mode, language, time-warp, box size and widgets are
+  // as they were. The rectangles then cover the box with the gas and the
+  // dipoles (this frame's and the last one's), the chart, the statistics
+  // lines and the time-warp line. False after any other change.
+  bool damage(std::vector<SDL_Rect>& rects) const;
 
   // 1. The App, its window surface, its scale.
   app::App& app;
@@ -141,6 +161,13 @@ class DemoScreen {
   // 12. The simulation, always present; Start replaces it.
   std::unique_ptr<physics::ParticleSystem> particle_system;
 
+  // 13. Time-warp: index into WARP_STEPS (0: ×1) and its control, five
+  //     buttons in the strip under the mode buttons; the simulated time per
+  //     wall-clock second of the run (0 while it does not run).
+  int warp = 0;
+  std::vector<ui::Button> warp_buttons;
+  double sim_rate = 0;
+
   // The build rule: a new system from the parameter fields.
   std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
 
@@ -155,6 +182,11 @@ class DemoScreen {
 
  private:
   std::vector<ui::Button> make_buttons(int for_mode) const;
+  std::vector<ui::Button> make_warp_buttons() const;
+  void set_warp(int index);
+  void draw_warp_control();
+  void measure_rate(long steps_this_frame);
+  double now() const;
   void draw_texts();
   void draw_box();
   void simulate_and_draw();  // step 5 of the redraw, guarded
@@ -165,12 +197,38 @@ class DemoScreen {
   void draw_widgets();
   SDL_Surface* text_image(const std::string& text);
 
+  // What the redraw leaves for damage(): everything that may change the
+  // window outside the dynamic areas, compared frame to frame.
+  struct StillState {
+    int mode_before = -1, mode_after = -1, warp = -1;
+    bool russian = false;
+    int box_w = 0, box_h = 0;
+    std::array<int, 10> slider_values{};
+    std::array<bool, 10> slider_held{};
+    std::array<bool, 10> box_focus{};
+    bool operator==(const StillState&) const = default;
+  };
+  StillState still_state(int mode_before) const;
+  void extend_scene(long long x0, long long y0, long long x1, long long y1);
+  bool input_since_redraw_ = true;
+  bool has_redrawn_ = false;
+  bool damage_valid_ = false;
+  StillState still_;
+  SDL_Rect scene_{}, last_scene_{};  // box, gas, dipoles: this redraw, the one before
+  SDL_Rect texts_{}, last_texts_{};  // statistics and time-warp lines
+  SDL_Rect chart_{};
+
   DemoOptions options_;
   CircleStamps circles_;
   std::vector<geo::Position> gas_centres_;  // reused every frame
   // Buttons are remade only when the mode or the language changed since the
   // last redraw: identical captions, rectangles and pixels.
   int buttons_key_ = -1;
+  int warp_key_ = -1;  // the same for the warp control: setting and language
+  // Simulated-time rate: steps and wall-clock time since the last reading.
+  long frame_steps_ = 0;  // steps taken by the frame being drawn
+  long rate_steps_ = 0;
+  double rate_since_ = 0;
   // Rendered texts by content; a label renders once, a statistics line once
   // per value it shows.
   std::unordered_map<std::string, gfx::SurfacePtr> text_cache_;

@@ -72,7 +72,7 @@ plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian) {
   return *fig;
 }
 
-void draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian) {
+SDL_Rect draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian) {
   if (target == nullptr) throw std::invalid_argument("no surface to draw the energy chart on");
   plot::Figure& fig = build_energy_chart(history, russian);
   CloseFigure release{fig};
@@ -80,6 +80,8 @@ void draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& h
   if (surface == nullptr) throw std::logic_error("the chart backend is not selected");
   surface->chart_canvas()->draw();
   surface->blit_onto(target, x, y);
+  const SDL_Surface* pixels = surface->sdl();
+  return {x, y, pixels != nullptr ? pixels->w : 0, pixels != nullptr ? pixels->h : 0};
 }
 
 }  // namespace demo

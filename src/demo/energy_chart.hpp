@@ -32,8 +32,9 @@ void setup_energy_chart();
 plot::Figure& build_energy_chart(const EnergyHistory& history, bool russian);
 
 // Builds the chart, draws it, copies it onto `target` with its top-left
-// corner at (x, y), and releases it. Failures of the drawing reach the
-// caller; the figure is released either way.
-void draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian);
+// corner at (x, y), and releases it. Returns the rectangle it was copied to
+// (before clipping). Failures of the drawing reach the caller; the figure is
+// released either way.
+SDL_Rect draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian);
 
 }  // namespace demo

@@ -20,6 +20,11 @@ void Button::_prep_msg(const std::string& text) {
   msg_image_rect = centre_in(rect, {msg_image->w, msg_image->h});
 }
 
+void Button::set_button_color(geo::Color color) {
+  button_color = color;
+  _prep_msg(msg);
+}
+
 void Button::draw_button() const {
   SDL_Rect r = draw::to_sdl(rect);
   const SDL_Color c = draw::to_sdl(button_color);

@@ -25,6 +25,9 @@ class Button {
   // Fills rect with button_color, then copies the caption (not clipped).
   void draw_button() const;
 
+  // A new fill colour; the caption is rendered again on it.
+  void set_button_color(geo::Color color);
+
   SDL_Surface* screen;                           // the App's window surface
   geo::Rectangle rect;                           // window pixels
   TTF_Font* font;                                // owned by the font cache

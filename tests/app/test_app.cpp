@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -184,4 +185,73 @@ TEST(ScreenRefs, CompareByIdentityAndShareOwnership) {
   EXPECT_FALSE(watch.expired());  // b still holds it
   b = c;
   EXPECT_TRUE(watch.expired());
+}
+
+// ---------------------------------------------------------------------------
+// Resting and partial presentation
+// ---------------------------------------------------------------------------
+
+// Counts its redraws and ends the process once `span` of wall-clock time has
+// passed; animating or not, and reporting damage or not, as told.
+struct TimedScreen {
+  app::App& app;
+  bool moving = false;
+  std::chrono::steady_clock::time_point end;
+  int frames = 0;
+  mutable int damage_asked = 0;
+  void _check_events() { app::take_event_batch(); }
+  void _update_screen() {
+    ++frames;
+    if (std::chrono::steady_clock::now() >= end) app.end_process(0);
+  }
+  void _check_buttons(geo::Position) {}
+  bool animating() const { return moving; }
+  bool damage(std::vector<SDL_Rect>& rects) const {
+    ++damage_asked;
+    rects.push_back({0, 0, 10, 10});
+    return true;
+  }
+};
+
+TEST(AppLoop, AStillScreenWaitsForInputARunningOneDrawsBackToBack) {
+  for (bool moving : {false, true}) {
+    Recorder rec;
+    app::App a(960, rec.action());
+    SDL_PumpEvents();
+    app::take_event_batch();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    auto s = std::make_shared<TimedScreen>(TimedScreen{a, moving, end});
+    a.active_screen = app::ScreenRef(s);
+    a.run();
+    // 600 ms of waits of at most 250 ms each, without events: three or four
+    // frames; a running screen draws as fast as it can.
+    if (moving) {
+      EXPECT_GT(s->frames, 50);
+    } else {
+      EXPECT_GE(s->frames, 2);
+      EXPECT_LE(s->frames, 5);
+    }
+  }
+}
+
+TEST(AppPresent, OnlyTheScreenThatDrewTheFrameBeforeIsAskedWhatChanged) {
+  Recorder rec;
+  app::App a(960, rec.action());
+  const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  auto first = std::make_shared<TimedScreen>(TimedScreen{a, true, far});
+  auto second = std::make_shared<TimedScreen>(TimedScreen{a, true, far});
+  a.active_screen = app::ScreenRef(first);
+  a.run_frame();  // nothing presented before: whole
+  EXPECT_EQ(first->damage_asked, 0);
+  a.run_frame();
+  a.run_frame();
+  EXPECT_EQ(first->damage_asked, 2);
+  a.active_screen = app::ScreenRef(second);
+  a.run_frame();  // the display shows the other screen's frame
+  EXPECT_EQ(second->damage_asked, 0);
+  a.run_frame();
+  EXPECT_EQ(second->damage_asked, 1);
+  a.active_screen = app::ScreenRef(first);
+  a.run_frame();
+  EXPECT_EQ(first->damage_asked, 2);
 }

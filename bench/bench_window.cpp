@@ -1,0 +1,59 @@
+// Whole demonstration frames presented to a real window: the frames of
+// bench_frame (2000 gas particles, history empty or full) on the display
+// SDL finds (run it under Xvfb, or on a desktop), with the presentation path
+// the program itself chooses. Without a display it falls back to the dummy
+// driver and says so in the label.
+//
+//   BM_WindowFrame/0, /200000   frames per second ("fps")
+//   BM_TimeWarpMax              the fastest time-warp: simulated time units
+//                               per wall-clock second ("time/s")
+#include "frame_fixture.hpp"
+#include "platform.hpp"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string path_label(const app::App& app) {
+  const std::string renderer = platform::surface_renderer(app.window);
+  return std::string(SDL_GetCurrentVideoDriver()) + (renderer.empty() ? ", native surface" : ", via " + renderer);
+}
+
+void BM_WindowFrame(benchmark::State& state) {
+  bench::RunningDemo demo;
+  if (!demo.start(state, state.range(0))) return;
+  for (auto _ : state) demo.app.run_frame();
+  demo.report(state);
+  state.SetLabel(path_label(demo.app));
+}
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+void BM_TimeWarpMax(benchmark::State& state) {
+  bench::RunningDemo demo;
+  if (!demo.start(state, 0)) return;
+  demo.screen->warp = static_cast<int>(demo::WARP_STEPS.size()) - 1;  // max
+  const std::size_t before = demo.screen->history.size();
+  long frames = 0;
+  for (auto _ : state) {
+    demo.app.run_frame();
+    ++frames;
+  }
+  demo.report(state);
+  // Points recorded = steps taken (the history holds far fewer than its
+  // 200,000-point window in a few seconds at this rate).
+  const double steps = static_cast<double>(demo.screen->history.size() - before);
+  state.counters["time/s"] = benchmark::Counter(steps * demo.screen->dt, benchmark::Counter::kIsRate);
+  state.counters["steps/frame"] = steps / static_cast<double>(frames);
+  state.SetLabel(path_label(demo.app));
+}
+BENCHMARK(BM_TimeWarpMax)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  }
+  return bench::run_benchmarks(argc, argv);
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Under Xvfb (whose only GL is Mesa's software rasteriser): the program's
+# window surface is presented through the X server's native framebuffer, not
+# through a GL texture; a user's own SDL_FRAMEBUFFER_ACCELERATION is kept.
+# Usage: window_path.sh PROBE
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../e2e/lib.sh"
+run_under_xvfb 120 "$@"
+probe=$1
+unset SDL_VIDEODRIVER SDL_FRAMEBUFFER_ACCELERATION
+
+expect() {  # expect WHAT OUTPUT PATTERN
+  grep -qE "$3" <<<"$2" || fail "$1: expected /$3/, got: $(tr '\n' ' ' <<<"$2")"
+  echo "ok: $1"
+}
+
+out=$("$probe")
+expect "default path" "$out" '^surface: native$'
+expect "hint set by the program" "$out" '^hint: 0$'
+
+out=$(SDL_FRAMEBUFFER_ACCELERATION=1 "$probe")
+expect "user's hint 1 kept" "$out" '^surface: opengl'
+expect "user's hint 1 untouched" "$out" '^hint: 1$'
+
+out=$(SDL_FRAMEBUFFER_ACCELERATION=0 "$probe")
+expect "user's hint 0 kept" "$out" '^surface: native$'

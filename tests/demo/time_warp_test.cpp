@@ -1,0 +1,259 @@
+// The time-warp (steps per frame) and what the screen reports as changed
+// between two redraws, headless.
+#include "demo_screen.hpp"
+
+#include "draw_helpers.hpp"
+#include "energy_chart.hpp"
+#include "sdl_test_events.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using demo::ACTIVATED;
+using demo::DemoOptions;
+using demo::DemoScreen;
+using demo::NOT_STARTED;
+
+struct StubScreen {
+  void _check_events() {}
+  void _update_screen() {}
+  void _check_buttons(geo::Position) {}
+};
+
+physics::StepResult real_step(physics::ParticleSystem& ps, double dt) { return ps.proceed(dt); }
+
+class TimeWarpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    app::init_graphics_layer();
+    demo::setup_energy_chart();
+  }
+  void SetUp() override {
+    app_ = std::make_unique<app::App>(1920, [](int) {});
+    app_->menu_screen = app::ScreenRef(std::make_shared<StubScreen>());
+  }
+  void TearDown() override { draw::reset_pointer_source(); }
+
+  // A screen with `particles` gas particles, started.
+  std::unique_ptr<DemoScreen> started(int particles, std::uint64_t seed, DemoOptions o = {}) {
+    if (!o.step) o.step = real_step;
+    o.seed = seed;
+    auto d = std::make_unique<DemoScreen>(*app_, std::move(o));
+    d->slider.set_value(particles);
+    d->handle_events({});
+    d->_update_screen();
+    press_button(*d, d->buttons.front());
+    EXPECT_EQ(d->mode, ACTIVATED);
+    return d;
+  }
+
+  void press_button(DemoScreen& d, const ui::Button& b) {
+    const geo::Position p{b.rect.left + b.rect.width / 2, b.rect.top + b.rect.height / 2};
+    draw::set_pointer_source([p] { return draw::PointerState{p, 0}; });
+    d.handle_events({sdl_test::press(p.x, p.y)});
+  }
+
+  // The window's pixels inside r, row by row.
+  std::vector<Uint8> pixels(SDL_Rect r) const {
+    const SDL_Surface* s = app_->screen;
+    std::vector<Uint8> out;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch + r.x * 4;
+      out.insert(out.end(), row, row + r.w * 4);
+    }
+    return out;
+  }
+
+  std::unique_ptr<app::App> app_;
+};
+
+// ---------------------------------------------------------------------------
+// Steps per frame
+// ---------------------------------------------------------------------------
+
+TEST_F(TimeWarpTest, FramesAtTimesNLeaveTheHistoryStatisticsAndChartOfNTimesAsManyFrames) {
+  struct Case {
+    int warp, frames;
+    std::uint64_t seed;
+  } cases[] = {{1, 3, 1}, {2, 1, 2}, {1, 4, 3}};
+  const SDL_Rect chart{0, 500, 1000, 500}, box{0, 0, 1500, 500};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("warp " + std::to_string(c.warp) + ", seed " + std::to_string(c.seed));
+    const int n = demo::WARP_STEPS[c.warp];
+    auto warped = started(60, c.seed);
+    warped->warp = c.warp;
+    for (int f = 0; f < c.frames; ++f) warped->_update_screen();
+    auto single = started(60, c.seed);
+    for (int f = 0; f < c.frames * n; ++f) single->_update_screen();
+
+    ASSERT_EQ(warped->history.size(), single->history.size());
+    ASSERT_EQ(warped->history.size(), static_cast<std::size_t>(c.frames * n));
+    for (std::size_t i = 0; i < single->history.size(); ++i) {
+      ASSERT_EQ(warped->history.time(i), single->history.time(i)) << i;
+      for (int k = 0; k < 4; ++k) ASSERT_EQ(warped->history.value(k, i), single->history.value(k, i)) << i;
+    }
+    warped->update_statistics();
+    single->update_statistics();
+    for (int i = 10; i < 14; ++i) EXPECT_EQ(warped->strings[i], single->strings[i]);
+    // The same picture of the chart and the box, drawn paused from each.
+    warped->mode = single->mode = demo::PAUSED;
+    warped->_update_screen();
+    const auto warped_chart = pixels(chart), warped_box = pixels(box);
+    single->_update_screen();
+    EXPECT_TRUE(pixels(chart) == warped_chart);
+    EXPECT_TRUE(pixels(box) == warped_box);
+  }
+}
+
+TEST_F(TimeWarpTest, AStepFailingInsideAWarpedFrameKeepsThePointsSoFarAndEndsTheRun) {
+  int calls = 0;
+  DemoOptions o;
+  o.step = [&](physics::ParticleSystem&, double) -> physics::StepResult {
+    if (++calls == 15) throw std::domain_error("rescaling failed");
+    return {1, 2, 3, 4};
+  };
+  auto d = started(0, 1, o);
+  d->warp = 1;  // ×10
+  d->_update_screen();
+  EXPECT_EQ(d->mode, ACTIVATED);
+  d->_update_screen();  // steps 11 to 14 recorded, 15 fails
+  EXPECT_EQ(d->mode, NOT_STARTED);
+  EXPECT_EQ(d->history.size(), 14u);
+  EXPECT_DOUBLE_EQ(d->history.last_time(), 14 * 0.0001);
+  d->_update_screen();
+  EXPECT_EQ(calls, 15);
+}
+
+TEST_F(TimeWarpTest, MaxStepsUntilItsShareOfTheFrameIsUsedAndAtLeastOnce) {
+  struct Case {
+    double tick;  // seconds the clock moves per reading
+    std::size_t steps;
+  } cases[] = {{0.001, 15}, {0.004, 4}, {1.0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tick);
+    double t = 0;
+    DemoOptions o;
+    o.step = [](physics::ParticleSystem&, double) -> physics::StepResult { return {1, 2, 3, 4}; };
+    o.clock = [&t, &c] { return t += c.tick; };
+    auto d = started(0, 1, o);
+    d->history.reset();
+    d->warp = static_cast<int>(demo::WARP_STEPS.size()) - 1;
+    const std::size_t before = d->history.size();  // the placeholder, dropped by the first step
+    d->_update_screen();
+    EXPECT_EQ(d->history.size() - before + 1, c.steps);
+  }
+}
+
+TEST_F(TimeWarpTest, KeysAndTheControlChooseTheSetting) {
+  auto d = started(0, 1);
+  d->_update_screen();
+  struct Case {
+    SDL_Keycode key;
+    Uint16 mod;
+    int warp;
+  } keys[] = {{SDLK_3, 0, 2}, {SDLK_5, 0, 4}, {SDLK_KP_2, 0, 1}, {SDLK_KP_4, 0, 3},
+              {SDLK_1, 0, 0}, {SDLK_4, KMOD_LCTRL, 0}, {SDLK_6, 0, 0}, {SDLK_KP_5, 0, 4}};
+  for (const auto& k : keys) {
+    SDL_Event e = sdl_test::key(k.key);
+    e.key.keysym.mod = k.mod;
+    d->handle_events({e});
+    EXPECT_EQ(d->warp, k.warp) << SDL_GetKeyName(k.key);
+  }
+  // A value box being typed into keeps the digits for itself.
+  const gui::Rect box = d->textbox_charge.rect();
+  d->handle_events({sdl_test::press(box.x + 2, box.y + 2), sdl_test::release(box.x + 2, box.y + 2)});
+  ASSERT_TRUE(d->textbox_charge.focused());
+  d->handle_events({sdl_test::key(SDLK_2)});
+  EXPECT_EQ(d->warp, 4);
+
+  // The control's buttons, after a redraw has put them on screen; the
+  // chosen one is tinted.
+  d->handle_events({sdl_test::press(5, 5)});  // blur the box
+  d->_update_screen();
+  ASSERT_EQ(d->warp_buttons.size(), 5u);
+  for (int i : {1, 3, 0}) {
+    press_button(*d, d->warp_buttons[i]);
+    EXPECT_EQ(d->warp, i);
+    d->_update_screen();
+    for (int j = 0; j < 5; ++j) {
+      const geo::Color want = j == i ? geo::Color{150, 175, 225} : geo::Color{240, 240, 240};
+      EXPECT_EQ(d->warp_buttons[j].button_color, want) << j;
+    }
+  }
+  // The control sits in the strip under the mode buttons.
+  for (const ui::Button& b : d->warp_buttons) {
+    EXPECT_GE(b.rect.left, 1000);
+    EXPECT_LE(b.rect.left + b.rect.width, 1590);
+    EXPECT_GE(b.rect.top, 980);
+    EXPECT_LE(b.rect.top + b.rect.height, 1075);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What changed between two redraws
+// ---------------------------------------------------------------------------
+
+// A display that takes a frame as App::run_frame presents it: whole, or only
+// the rectangles the screen names. After every frame it must equal the
+// window surface.
+TEST_F(TimeWarpTest, TheRectanglesTheScreenNamesHoldEverythingThatChanged) {
+  DemoOptions o;
+  auto d = started(300, 5, o);
+  SDL_Surface* s = app_->screen;
+  const std::size_t bytes = static_cast<std::size_t>(s->pitch) * s->h;
+  std::vector<Uint8> display(bytes);
+  std::mt19937 rng(3);
+  int partial = 0;
+  std::vector<SDL_Rect> rects;
+  const auto track = d->slider_width.rect();
+  for (int frame = 0; frame < 160; ++frame) {
+    // Mostly frames without input; now and then a press, a drag of the
+    // hidden width slider, a key, Stop/Continue.
+    std::vector<SDL_Event> batch;
+    switch (rng() % 16) {
+      case 0: batch.push_back(sdl_test::key(SDLK_1 + static_cast<int>(rng() % 3))); break;
+      case 1: {
+        const int x = track.x + static_cast<int>(rng() % static_cast<unsigned>(track.w));
+        batch = {sdl_test::press(x, track.y + 2), sdl_test::release(x, track.y + 2)};
+        break;
+      }
+      case 2: batch.push_back(sdl_test::motion(700, 700, 0)); break;
+      case 3:
+        if (d->buttons.size() == 4) {
+          press_button(*d, d->buttons[1]);  // Stop or Continue
+          d->_update_screen();
+          std::memcpy(display.data(), s->pixels, bytes);  // the next frame would be presented whole
+          continue;
+        }
+        break;
+      default: break;
+    }
+    d->handle_events(batch);
+    d->_update_screen();
+    rects.clear();
+    if (frame > 0 && d->damage(rects)) {
+      ++partial;
+      for (const SDL_Rect& r : rects) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+          const std::size_t at = static_cast<std::size_t>(y) * s->pitch + static_cast<std::size_t>(r.x) * 4;
+          std::memcpy(display.data() + at, static_cast<const Uint8*>(s->pixels) + at, static_cast<std::size_t>(r.w) * 4);
+        }
+      }
+    } else {
+      std::memcpy(display.data(), s->pixels, bytes);
+    }
+    ASSERT_EQ(0, std::memcmp(display.data(), s->pixels, bytes)) << "frame " << frame;
+  }
+  EXPECT_EQ(d->mode == ACTIVATED || d->mode == demo::PAUSED, true);
+  EXPECT_GT(partial, 80);  // most frames had no input
+}
+
+}  // namespace
