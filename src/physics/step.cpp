@@ -77,18 +77,21 @@ bool ParticleSystem::release_if_uncharged() {
 }
 
 // Free flight, then the four walls in turn on the particle's centre; the tests
-// are strict, so a centre exactly on a wall is left alone.
+// are strict, so a centre exactly on a wall is left alone. The box's sides
+// are read once: the compiler cannot tell that the stores into the table
+// leave them alone, and would load them again for every row.
 void ParticleSystem::drift_gas(double dt) {
   grid_ready_ = false;
   if (count <= 0) return;
+  const double width = max_width, height = max_height;
   double* g = entities.data();
   for (int i = 0; i < count; ++i, g += 4) {
     g[X] += g[VX] * dt;
     g[Y] += g[VY] * dt;
     if (g[X] < 0) g[X] = 0, g[VX] = -g[VX];
-    if (g[X] > max_width) g[X] = max_width, g[VX] = -g[VX];
+    if (g[X] > width) g[X] = width, g[VX] = -g[VX];
     if (g[Y] < 0) g[Y] = 0, g[VY] = -g[VY];
-    if (g[Y] > max_height) g[Y] = max_height, g[VY] = -g[VY];
+    if (g[Y] > height) g[Y] = height, g[VY] = -g[VY];
   }
 }
 
