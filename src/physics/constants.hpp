@@ -43,12 +43,18 @@ inline constexpr double MAX_SETUP_POINTS = 9007199254740992.0;  // 2^53
 inline constexpr double CELL_MARGIN = 1e-6;
 // Cells per gas particle, at most [1]. Bounds the grid's memory by the gas
 // size whatever the box: a large, thin gas gets wider cells instead of a
-// mostly empty grid. 8 measured fastest at 2000 particles in the
-// demonstration's box (cells ~6 wide: few candidates, a short prefix sum);
-// 2 was ~1.5× slower there.
-inline constexpr double CELLS_PER_PARTICLE = 8.0;
+// mostly empty grid. A cell costs a bit of the occupancy bitmap and an int of
+// the (never cleared) list heads, so cells are cheap and narrow ones pay: at
+// 2000 particles in the demonstration's box the cells are then as narrow as a
+// contact (~94 per particle) and almost every row finds its neighbouring
+// cells empty. Measured there: 16 → 24k steps/s, 32 → 31k, 64 → 37k,
+// 128 → 40k, 256 no faster.
+inline constexpr double CELLS_PER_PARTICLE = 128.0;
 // Cells always allowed, whatever the gas size [count].
 inline constexpr double MIN_CELLS = 16.0;
+// Cells never exceeded, whatever the gas size [count]: every cell index stays
+// an int.
+inline constexpr double MAX_CELLS = 1073741824.0;  // 2^30
 
 // Step of the demonstration [time]: one frame advances the system by this.
 inline constexpr double DEMO_DT = 0.0001;

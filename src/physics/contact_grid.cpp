@@ -10,14 +10,14 @@ namespace physics {
 // Why no touching pair is ever missed. Cells are w = min_cell·(1 + CELL_MARGIN)
 // wide and a row's cell is floor(x/w). For rows less than min_cell apart in
 // x, the exact quotients differ by at most 1 − CELL_MARGIN; rounding moves
-// each by at most ~1e-16 times the number of cells per side, which the cap
-// below keeps under ~1e7, so the cells differ by at most one. Clamping to the
+// each by at most ~1.2e-16 times the number of cells per side, which MAX_CELLS
+// keeps under 2^30 (~1.2e-7 in all), so the cells differ by at most one. Clamping to the
 // border cells only brings cells closer. The same holds for y.
 void ContactGrid::build(const double* table, int rows, int stride, double width, double height,
                         double min_cell) {
-  const double cap = std::max(MIN_CELLS, CELLS_PER_PARTICLE * rows);
-  const auto cells_for = [&](double cell) {
-    return std::max(1.0, std::ceil(width / cell)) * std::max(1.0, std::ceil(height / cell));
+  const double cap = std::min(MAX_CELLS, std::max(MIN_CELLS, CELLS_PER_PARTICLE * rows));
+  const auto cells_for = [&](double cell) {  // the box's cells and the empty border
+    return (std::max(1.0, std::ceil(width / cell)) + 2) * (std::max(1.0, std::ceil(height / cell)) + 1);
   };
   double cell = min_cell * (1 + CELL_MARGIN);
   if (!(cells_for(cell) <= cap)) cell = std::max(cell, std::sqrt(width) * std::sqrt(height / cap));
@@ -31,59 +31,53 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
     inv_cell_ = 0;
     ncx_ = ncy_ = 1;
   }
+  stride_ = ncx_ + 2;
 
-  // Counting sort by cell, rows visited in ascending order.
-  const int cells = ncx_ * ncy_;
+  const auto cells = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(ncy_ + 1);
+  bits_.assign(cells / 64 + 1, 0);
+  if (head_.size() < cells) head_.resize(cells);
   cell_of_.resize(rows);
-  start_.assign(cells + 1, 0);
-  for (int i = 0; i < rows; ++i) {
+  next_.resize(rows);
+  xy_.resize(2 * static_cast<std::size_t>(rows));
+  // Rows are taken last to first, each pushed onto the front of its cell's
+  // list, so that every list runs in ascending row order.
+  for (int i = rows - 1; i >= 0; --i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    const int c = cell_index(row[1], ncy_) * ncx_ + cell_index(row[0], ncx_);
+    const int c = cell_at(cell_index(row[0], ncx_), cell_index(row[1], ncy_));
     cell_of_[i] = c;
-    ++start_[c + 1];
-  }
-  for (int c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-  next_.assign(start_.begin(), start_.end() - 1);
-  order_.resize(rows);
-  xs_.resize(rows);
-  ys_.resize(rows);
-  for (int i = 0; i < rows; ++i) {
-    const int k = next_[cell_of_[i]]++;
-    const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    order_[k] = i;
-    xs_[k] = row[0];
-    ys_[k] = row[1];
+    xy_[2 * i] = row[0];
+    xy_[2 * i + 1] = row[1];
+    next_[i] = first(c);
+    head_[c] = i;
+    bits_[c >> 6] |= std::uint64_t{1} << (c & 63);
   }
 }
 
 // Each unordered pair of rows in the same or neighbouring cells is met once:
-// from the row stored first, the rest of its own cell and the cell to its
-// right form one run of the sorted arrays (A), and the three cells above it
-// another (B). A neighbour below or to the left finds this row in its own
-// runs instead.
+// from the lower row of a shared cell (the rest of its list), or else from
+// the row whose cell has the other to its right or in one of the three cells
+// above it. Most rows find all four of those cells empty in the bitmap and
+// walk no list at all.
 void ContactGrid::pairs_within(double limit_sq, std::vector<std::uint64_t>& pairs) const {
   pairs.clear();
-  const auto test_run = [&](int k, int from, int to) {
-    const double x = xs_[k], y = ys_[k];
-    for (int b = from; b < to; ++b) {
-      const double dx = xs_[b] - x, dy = ys_[b] - y;
+  const int rows = static_cast<int>(cell_of_.size());
+  for (int i = 0; i < rows; ++i) {
+    const double x = xy_[2 * i], y = xy_[2 * i + 1];
+    const auto test = [&](int j) {
+      const double dx = xy_[2 * j] - x, dy = xy_[2 * j + 1] - y;
       const double d2 = dx * dx + dy * dy;
       if (d2 < limit_sq && d2 != 0) {
-        const auto i = static_cast<std::uint64_t>(std::min(order_[k], order_[b]));
-        const auto j = static_cast<std::uint64_t>(std::max(order_[k], order_[b]));
-        pairs.push_back(i << 32 | j);
+        const auto lo = static_cast<std::uint64_t>(std::min(i, j));
+        const auto hi = static_cast<std::uint64_t>(std::max(i, j));
+        pairs.push_back(lo << 32 | hi);
       }
-    }
-  };
-  const int rows = static_cast<int>(order_.size());
-  for (int k = 0; k < rows; ++k) {
-    const int c = cell_of_[order_[k]];
-    const int cx = c % ncx_;
-    const int end_a = start_[cx + 1 < ncx_ ? c + 2 : c + 1];
-    test_run(k, k + 1, end_a);
-    if (c + ncx_ < ncx_ * ncy_) {
-      const int above = c + ncx_;
-      test_run(k, start_[cx > 0 ? above - 1 : above], start_[cx + 1 < ncx_ ? above + 2 : above + 1]);
+    };
+    for (int j = next_[i]; j >= 0; j = next_[j]) test(j);  // later rows of its own cell
+    const int c = cell_of_[i], up = c + stride_;
+    if (occupied(c + 1) | occupied(up - 1) | occupied(up) | occupied(up + 1)) {
+      for (const int n : {c + 1, up - 1, up, up + 1}) {
+        for (int j = first(n); j >= 0; j = next_[j]) test(j);
+      }
     }
   }
   std::sort(pairs.begin(), pairs.end());

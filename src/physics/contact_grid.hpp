@@ -4,10 +4,16 @@
 // must never do is miss a row within reach, and the widening CELL_MARGIN plus
 // the reach slack below make sure it does not (see contact_grid.cpp).
 //
-// Rows are bucketed by a counting sort, so each cell lists its rows in
-// ascending row order, and their positions are copied in that order so that
-// the pair search reads them contiguously. Buffers are kept between builds: after the first step
-// a build allocates nothing.
+// The gas is thin (a few per cent of the cells hold a row), so the grid is
+// made of cells barely wider than the contact distance, and the search asks
+// first whether a neighbouring cell holds anything at all: one bit per cell,
+// a bitmap small enough to stay in the first-level cache. Only an occupied
+// cell is walked, through a list of its rows (head_ of the cell, then next_
+// of each row, in ascending row order). Nothing per cell is cleared or summed
+// but the bitmap, so the cells may be many. Around the cells of the box lie
+// one empty column on either side and one empty row on top, so that the
+// neighbours of any cell exist and need no test at the borders. Buffers are
+// kept between builds: after the first step a build allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -32,16 +38,15 @@ class ContactGrid {
   void pairs_within(double limit_sq, std::vector<std::uint64_t>& pairs) const;
 
   // Calls f(j) for every row j whose cell meets the square of half-side
-  // `reach` around (qx, qy): every row within `reach` of it, and a few more.
-  // Nothing for a NaN point or reach.
+  // `reach` around (qx, qy): every row within `reach` of it, and a few more,
+  // in no particular order. Nothing for a NaN point or reach.
   template <class F>
   void for_each_within(double qx, double qy, double reach, F&& f) const {
     int x0, x1, y0, y1;
     if (!span(qx, reach, ncx_, x0, x1) || !span(qy, reach, ncy_, y0, y1)) return;
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
-        const int cell = y * ncx_ + x;
-        for (int k = start_[cell], end = start_[cell + 1]; k < end; ++k) f(order_[k]);
+        for (int j = first(cell_at(x, y)); j >= 0; j = next_[j]) f(j);
       }
     }
   }
@@ -52,14 +57,19 @@ class ContactGrid {
  private:
   int cell_index(double v, int n) const;
   bool span(double q, double reach, int n, int& lo, int& hi) const;
+  // Cell (x, y) of the box, 0 ≤ x < ncx_, 0 ≤ y < ncy_, in the padded layout.
+  int cell_at(int x, int y) const { return y * stride_ + x + 1; }
+  bool occupied(int cell) const { return (bits_[cell >> 6] >> (cell & 63)) & 1; }
+  int first(int cell) const { return occupied(cell) ? head_[cell] : -1; }
 
   double inv_cell_ = 0;  // 1 / cell width; 0 means "one cell holds everything"
   int ncx_ = 1, ncy_ = 1;
-  std::vector<int> cell_of_;  // cell of each row
-  std::vector<int> start_;    // rows of cell c are rows_[start_[c] .. start_[c+1])
-  std::vector<int> order_;    // row numbers, by cell, ascending within a cell
-  std::vector<double> xs_, ys_;  // positions in the same order, for contiguous scans
-  std::vector<int> next_;     // fill cursor per cell, used while building
+  int stride_ = 3;                   // cells per grid row: ncx_ and the two empty columns
+  std::vector<std::uint64_t> bits_;  // bit c set: cell c holds a row
+  std::vector<int> head_;            // first (lowest) row of an occupied cell; stale elsewhere
+  std::vector<int> next_;            // next row of the same cell, or −1
+  std::vector<int> cell_of_;         // cell of each row
+  std::vector<double> xy_;           // (x, y) of each row, copied together
 };
 
 }  // namespace physics

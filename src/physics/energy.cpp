@@ -55,8 +55,10 @@ double ParticleSystem::get_full_particles_energy() const {
   return (m * sum) / 2;
 }
 
-double ParticleSystem::get_full_energy() const {
-  return get_full_kinetic() + get_full_potential() + get_full_particles_energy();
+double ParticleSystem::get_full_energy() const { return get_full_energy(get_full_particles_energy()); }
+
+double ParticleSystem::get_full_energy(double gas) const {
+  return get_full_kinetic() + get_full_potential() + gas;
 }
 
 }  // namespace physics

@@ -124,6 +124,7 @@ class ParticleSystem {
   double get_full_potential() const;
   double get_full_particles_energy() const;
   double get_full_energy() const;
+  double get_full_energy(double gas) const;  // with the gas energy already summed
   // Centre used for the dipoles' rotational energy: none while NORMAL, the
   // midpoint of the two centres while STUCK.
   std::optional<Vec2> kinetic_center() const;
@@ -150,8 +151,9 @@ class ParticleSystem {
   void shift_by_collisions(double dt);           // 8  pos, actangle += dv, dw · dt
   /* update_dipole_pair(dt, forced) */           // 9  pair motion
   void add_collision_velocities();               // 10 c_vel, w += dv, dw
-  void rescale_energy();                         // 11 back to full + full_p; throws std::domain_error
-  StepResult step_result() const;                // 12 the four energies
+  double rescale_energy();                       // 11 back to full + full_p, returns the gas energy;
+                                                 //    throws std::domain_error
+  StepResult step_result(double gas) const;      // 12 the four energies, given the gas energy
 
   // -- Contact rules shared by the grid passes and the quadratic oracle ------
   // Contact tests (positions only) and the impulses of one contact set, which

@@ -44,8 +44,8 @@ StepResult ParticleSystem::proceed(double dt, const ContactPasses& contacts) {
   shift_by_collisions(dt);                     // 8
   update_dipole_pair(dt, forced);              // 9
   add_collision_velocities();                  // 10
-  rescale_energy();                            // 11
-  return step_result();                        // 12
+  const double gas = rescale_energy();         // 11
+  return step_result(gas);                     // 12
 }
 
 // ---------------------------------------------------------------------------
@@ -77,18 +77,21 @@ bool ParticleSystem::release_if_uncharged() {
 }
 
 // Free flight, then the four walls in turn on the particle's centre; the tests
-// are strict, so a centre exactly on a wall is left alone.
+// are strict, so a centre exactly on a wall is left alone. The box's sides
+// are read once: the compiler cannot tell that the stores into the table
+// leave them alone, and would load them again for every row.
 void ParticleSystem::drift_gas(double dt) {
   grid_ready_ = false;
   if (count <= 0) return;
+  const double width = max_width, height = max_height;
   double* g = entities.data();
   for (int i = 0; i < count; ++i, g += 4) {
     g[X] += g[VX] * dt;
     g[Y] += g[VY] * dt;
     if (g[X] < 0) g[X] = 0, g[VX] = -g[VX];
-    if (g[X] > max_width) g[X] = max_width, g[VX] = -g[VX];
+    if (g[X] > width) g[X] = width, g[VX] = -g[VX];
     if (g[Y] < 0) g[Y] = 0, g[VY] = -g[VY];
-    if (g[Y] > max_height) g[Y] = max_height, g[VY] = -g[VY];
+    if (g[Y] > height) g[Y] = height, g[VY] = -g[VY];
   }
 }
 
@@ -302,10 +305,14 @@ double ParticleSystem::scale_velocities(double coef) {
 // scaled to kin_est = full + full_p − U by coef = sqrt(kin_est / kinetic), up
 // to RESCALE_PASSES times. Positions do not move here, so U and kin_est are
 // the same in every pass, and the kinetic energy a pass ends with is the one
-// the next pass starts from.
-void ParticleSystem::rescale_energy() {
+// the next pass starts from. A factor of exactly 1 leaves every velocity as
+// it was (x·1 = x), hence also the kinetic energy and the next factor: every
+// later pass would repeat it, so the loop stops there (after the first pass
+// or two this is the common case). Returns the gas energy it ends with.
+double ParticleSystem::rescale_energy() {
   const double kin_est = full + full_p - get_full_potential();
-  double kinetic = get_full_kinetic() + get_full_particles_energy();
+  double gas = get_full_particles_energy();
+  double kinetic = get_full_kinetic() + gas;
   for (int pass = 0; pass < RESCALE_PASSES; ++pass) {
     if (charge > 0 || count > 0) {
       const double quotient = kin_est / kinetic;
@@ -313,20 +320,24 @@ void ParticleSystem::rescale_energy() {
         std::cerr << std::setprecision(17) << kin_est << '\n';
         throw std::domain_error("energy target is negative: the potential energy rose above the total");
       }
-      if (kinetic == 0) return;  // nothing moves: no factor reaches the target
+      if (kinetic == 0) return gas;  // nothing moves: no factor reaches the target
       const double coef = std::sqrt(quotient);
-      const double gas = scale_velocities(coef);
+      if (coef == 1) return gas;
+      gas = scale_velocities(coef);
       kinetic = get_full_kinetic() + gas;
     }
-    if (std::abs(kin_est - kinetic) < EPS) return;
+    if (std::abs(kin_est - kinetic) < EPS) return gas;
   }
+  return gas;
 }
 
-StepResult ParticleSystem::step_result() const {
+// `gas` is the gas energy the rescaling ended with: the same sum, in the same
+// order, as get_full_particles_energy(), which need not run a second time.
+StepResult ParticleSystem::step_result(double gas) const {
   const auto center = kinetic_center();
   return {get_kinetic(dipoles[0], charge_mass, d_radius, r, center),
           get_kinetic(dipoles[1], charge_mass, d_radius, r, center), get_full_potential(),
-          get_full_energy()};
+          get_full_energy(gas)};
 }
 
 }  // namespace physics

@@ -1,6 +1,7 @@
 // The contact grid against the quadratic scan: same bits, every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -48,14 +49,17 @@ ParticleSystem dense(int count, double width, double height, double speed, std::
   return s;
 }
 
-// Random positions over the whole box (not on the set-up grid), so that
-// particles overlap, and the dipoles in the middle of the gas.
-void scatter(ParticleSystem& s, std::uint64_t seed) {
+// Random positions (not on the set-up grid), so that particles overlap, over
+// the whole box or its lower left `patch` × `patch`, and the dipoles in the
+// middle of the gas.
+void scatter(ParticleSystem& s, std::uint64_t seed, double patch = INFINITY) {
   std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> ux(0, s.max_width), uy(0, s.max_height), uv(-50, 50);
+  std::uniform_real_distribution<double> ux(0, std::min(patch, s.max_width)),
+      uy(0, std::min(patch, s.max_height)), uv(-50, 50);
   for (int i = 0; i < s.count; ++i) s.entities.row(i) << ux(rng), uy(rng), uv(rng), uv(rng);
-  s.dipoles[0] = Dipole({s.max_width / 3, s.max_height / 2}, 15, 0.3, {1, -2}, 4);
-  s.dipoles[1] = Dipole({2 * s.max_width / 3, s.max_height / 2}, 15, 2.0, {-3, 1}, -2);
+  const double w = std::min(patch, s.max_width), h = std::min(patch, s.max_height);
+  s.dipoles[0] = Dipole({w / 3, h / 2}, 15, 0.3, {1, -2}, 4);
+  s.dipoles[1] = Dipole({2 * w / 3, h / 2}, 15, 2.0, {-3, 1}, -2);
 }
 
 // Both collision passes, grid and quadratic, on copies of one system.
@@ -72,17 +76,21 @@ void expect_same_passes(const ParticleSystem& start, const char* what) {
 }  // namespace
 
 TEST(ContactGrid, RandomDenseGasMatchesTheQuadraticScan) {
-  struct Case { int count; double width, height; };
+  struct Case { int count; double width, height, patch = INFINITY; };
   const Case cases[] = {
-      {3000, 120, 100},  // ~0.8 particles per 2x2 square: many multi-contacts
-      {2000, 60, 60},    // heavily overlapping
-      {500, 1500, 500},  // sparse: wide cells
-      {40, 30, 7},       // fewer particles than cells would like
+      {3000, 120, 100},        // ~0.8 particles per 2x2 square: many multi-contacts
+      {2000, 60, 60},          // heavily overlapping
+      {500, 1500, 500},        // sparse: cells as narrow as a contact
+      {40, 30, 7},             // fewer particles than cells would like
+      {400, 4, 300},           // two columns of cells: the empty border keeps rows apart
+      {400, 300, 3},           // two rows of cells
+      {100, 2.5, 2.5},         // the smallest box: two cells a side
+      {2000, 3000, 3000, 60},  // a crowd in a corner of a box too large for narrow cells
   };
   for (const auto& c : cases) {
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
       auto s = dense(c.count, c.width, c.height, 50, seed);
-      scatter(s, seed);
+      scatter(s, seed, c.patch);
       expect_same_passes(s, "random");
     }
   }
@@ -112,14 +120,24 @@ TEST(ContactGrid, LatticesOnCellBordersAndAtTheContactDistance) {
 
 TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
   // Charged, with gas, over many steps: walls, sticking and rescaling all
-  // see the same velocities.
-  ParticleSystem grid(1500, 1, 200, 150, 3000, 5, 15, 1, 1, 1, 1, 99);
-  ParticleSystem quad = grid;
-  for (int step = 0; step < 60; ++step) {
-    const StepResult a = grid.proceed(0.0001);
-    const StepResult b = reference::proceed_quadratic(quad, 0.0001);
-    for (int e = 0; e < 4; ++e) ASSERT_TRUE(same_bits(a[e], b[e])) << "step " << step;
-    ASSERT_TRUE(same_state(grid, quad)) << "step " << step;
+  // see the same velocities. At the demonstration's speed a particle moves
+  // 5 a step, more than a cell, and many end a step exactly on a wall.
+  struct Case { const char* what; int count; double width, height, speed; int steps; };
+  const Case cases[] = {
+      {"moderate", 1500, 200, 150, 3000, 60},
+      {"the demonstration at full speed", 2000, 1500, 500, 50000, 100},
+      {"dense and fast", 3000, 200, 150, 50000, 40},
+      {"thin and fast", 300, 1500, 20, 50000, 100},
+  };
+  for (const auto& c : cases) {
+    ParticleSystem grid(c.count, 1, c.width, c.height, c.speed, 5, 15, 1, 1, 1, 1, 99);
+    ParticleSystem quad = grid;
+    for (int step = 0; step < c.steps; ++step) {
+      const StepResult a = grid.proceed(0.0001);
+      const StepResult b = reference::proceed_quadratic(quad, 0.0001);
+      for (int e = 0; e < 4; ++e) ASSERT_TRUE(same_bits(a[e], b[e])) << c.what << ", step " << step;
+      ASSERT_TRUE(same_state(grid, quad)) << c.what << ", step " << step;
+    }
   }
 }
 

@@ -293,6 +293,42 @@ TEST(Rescaling, NoChargeAndNoGasLeavesVelocitiesAlone) {
   EXPECT_EQ(s.dipoles[0].c_vel, Vec2(3, 4));
 }
 
+// The rescaling stops early once a factor comes out exactly 1; it must end
+// with the very bits of all RESCALE_PASSES passes, written out here plainly.
+TEST(Rescaling, StoppingEarlyEndsWithTheBitsOfEveryPass) {
+  struct Case { int count; double speed, charge; };
+  const Case cases[] = {{2000, 50000, 1}, {300, 500, 1}, {300, 500, 0}, {0, 500, 1}};
+  for (const auto& c : cases) {
+    ParticleSystem s(c.count, 1, 1500, 500, c.speed, 5, 15, c.charge, 1, 1, 1, 11);
+    int factors_of_one = 0;
+    for (int step = 0; step < 40; ++step) {
+      s.proceed(0.0001);
+      s.full_p *= 1 + 1e-9 * (step % 5);  // a target the last step did not reach
+      ParticleSystem plain = s;
+      const double kin_est = plain.full + plain.full_p - plain.get_full_potential();
+      double kinetic = plain.get_full_kinetic() + plain.get_full_particles_energy();
+      for (int pass = 0; pass < RESCALE_PASSES; ++pass) {
+        const double coef = std::sqrt(kin_est / kinetic);
+        factors_of_one += coef == 1;
+        for (Dipole& d : plain.dipoles) d.c_vel *= coef, d.w *= coef;
+        plain.entities.rightCols<2>() *= coef;
+        kinetic = plain.get_full_kinetic() + plain.get_full_particles_energy();
+        if (std::abs(kin_est - kinetic) < EPS) break;
+      }
+      const double gas = s.rescale_energy();
+      ASSERT_EQ(s.entities, plain.entities) << c.count << " gas, step " << step;
+      for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(s.dipoles[k].c_vel, plain.dipoles[k].c_vel) << c.count << " gas, step " << step;
+        ASSERT_EQ(s.dipoles[k].w, plain.dipoles[k].w) << c.count << " gas, step " << step;
+      }
+      ASSERT_EQ(gas, s.get_full_particles_energy()) << c.count << " gas, step " << step;
+    }
+    if (c.count > 0) {
+      EXPECT_GT(factors_of_one, 0) << c.count << " gas: the early stop is exercised";
+    }
+  }
+}
+
 TEST(Step, ResultIsTheFourEnergies) {
   ParticleSystem s(50, 1, 300, 300, 500, 5, 15, 1, 1, 1, 1, 5);
   const StepResult res = s.proceed(0.0001);
