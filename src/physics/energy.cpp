@@ -2,6 +2,7 @@
 // sum is fixed (left to right, rows in order) because the rescaling and the
 // tests compare these values bit for bit.
 #include <cmath>
+#include <limits>
 
 #include "particle_system.hpp"
 
@@ -9,8 +10,7 @@ namespace physics {
 
 double get_kinetic(const Dipole& dipole, double mass, double d_radius, double r,
                    const std::optional<Vec2>& center) {
-  const double vx = dipole.c_vel.x(), vy = dipole.c_vel.y();
-  const double translation = mass * (vx * vx + vy * vy);
+  const double translation = translational_kinetic(dipole, mass);
   double arms = 2 * (r * r);  // r² + r² about the dipole's own centre
   if (center) {
     const auto [plus, minus] = dipole.get_positions();
@@ -24,6 +24,21 @@ double get_kinetic(const Dipole& dipole, double mass, double d_radius, double r,
 std::optional<Vec2> ParticleSystem::kinetic_center() const {
   if (dipoles[0].state == DipoleState::NORMAL) return std::nullopt;
   return Vec2((dipoles[0].pos + dipoles[1].pos) / 2);
+}
+
+// rotation = K − translation rounds so that translation + rotation gives K
+// back exactly (K = translation + a non-negative rest, rounded to nearest).
+EnergyParts ParticleSystem::energy_parts() const {
+  EnergyParts parts;
+  parts.kT = count > 0 ? gas_kinetic_ / count : std::numeric_limits<double>::quiet_NaN();
+  parts.stuck = dipoles[0].state == DipoleState::STUCK;
+  const auto center = kinetic_center();
+  for (int k = 0; k < 2; ++k) {
+    const double kinetic = get_kinetic(dipoles[k], charge_mass, d_radius, r, center);
+    parts.translation[k] = translational_kinetic(dipoles[k], charge_mass);
+    parts.rotation[k] = kinetic - parts.translation[k];
+  }
+  return parts;
 }
 
 double ParticleSystem::get_full_kinetic() const {
@@ -52,7 +67,7 @@ double ParticleSystem::get_full_particles_energy() const {
   const double* g = entities.data();
   double sum = 0;
   for (int i = 0; i < count; ++i, g += 4) sum += g[VX] * g[VX] + g[VY] * g[VY];
-  return (m * sum) / 2;
+  return gas_kinetic_ = (m * sum) / 2;
 }
 
 double ParticleSystem::get_full_energy() const { return get_full_energy(get_full_particles_energy()); }

@@ -5,6 +5,7 @@
 // Index
 //   [SECTION] Gas table        one row per particle: x, y, vx, vy
 //   [SECTION] get_kinetic      kinetic energy of one dipole
+//   [SECTION] EnergyParts      what the equipartition readout compares
 //   [SECTION] ParticleSystem   parameters, state, set-up, energies, pair
 //                              dynamics, the step and its phases
 //
@@ -51,6 +52,26 @@ using StepResult = std::array<double, 4>;
 double get_kinetic(const Dipole& dipole, double mass = 1, double d_radius = 5, double r = 15,
                    const std::optional<Vec2>& center = std::nullopt);
 
+// The first term of get_kinetic alone: mass·|c_vel|².
+inline double translational_kinetic(const Dipole& dipole, double mass) {
+  const double vx = dipole.c_vel.x(), vy = dipole.c_vel.y();
+  return mass * (vx * vx + vy * vy);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] EnergyParts
+// ---------------------------------------------------------------------------
+
+// What the equipartition readout compares, for the state the last step left.
+struct EnergyParts {
+  double kT = 0;                       // mean kinetic energy per gas particle (two degrees of freedom); NaN without gas
+  std::array<double, 2> translation{}; // charge_mass·|c_vel|² of each dipole (½·(2·charge_mass)·v²)
+  std::array<double, 2> rotation{};    // the rest of that dipole's kinetic energy as step_result() reports it
+                                       // (so translation + rotation == the step result's kinetic energy;
+                                       // while the pair is stuck the rotation is about the pair's centre)
+  bool stuck = false;                  // the pair is one rigid body (state STUCK)
+};
+
 // ---------------------------------------------------------------------------
 // [SECTION] ParticleSystem
 // ---------------------------------------------------------------------------
@@ -77,9 +98,10 @@ class ParticleSystem {
  public:
   // Builds the system and runs the set-up. Throws std::invalid_argument for a
   // negative count, a radius not above 0, a box less than 2.5·radius on either
-  // side, or a box too large for the set-up grid (over 2^53 points, infinite
-  // included). The first form seeds from std::random_device; the second is
-  // repeatable.
+  // side, a box too large for the set-up grid (over 2^53 points, infinite
+  // included), or a box narrower or lower than a dipole's length 2·|r| or a
+  // charge's diameter 2·|d_radius|. The first form seeds from
+  // std::random_device; the second is repeatable.
   ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel,
                  double d_radius, double r, double charge, double charge_mass, double m,
                  double scale);
@@ -113,6 +135,10 @@ class ParticleSystem {
   std::array<double, 2> dw{0, 0};                      // per-step angular-velocity increments from the gas
 
   // -- Set-up and mean speed (setup.cpp) ------------------------------------
+  // Points of the set-up grid for this particle radius and box:
+  // floor(width / (2.5·radius)) · floor(height / (2.5·radius)). Particles
+  // beyond that many must share a start point with another.
+  static double start_points(double radius, double max_width, double max_height);
   void set_up();
   // Dipole i of the set-up from its two grid picks a and b (before halving).
   Dipole place_dipole(int i, Vec2 a, Vec2 b) const;
@@ -128,6 +154,11 @@ class ParticleSystem {
   // Centre used for the dipoles' rotational energy: none while NORMAL, the
   // midpoint of the two centres while STUCK.
   std::optional<Vec2> kinetic_center() const;
+  // Cheap enough for every step: no pass over the gas. Its energy is the
+  // one summed last (get_full_particles_energy() or the rescaling; a step
+  // ends with the final one, and so do the set-up and set_average_speed),
+  // so gas velocities or m changed by hand show after the next step.
+  EnergyParts energy_parts() const;
 
   // -- Pair dynamics (dipole_pair.cpp) ---------------------------------------
   Vec2 force(double q1, double q2, const Vec2& rv) const;
@@ -179,6 +210,7 @@ class ParticleSystem {
 
  private:
   void init(std::uint64_t seed);
+  void scale_to_average_speed(double value);  // set_average_speed without the energy kept
   void move_stuck_pair(double dt);
   void apply_sticking_rule();
   double scale_velocities(double coef);  // returns the gas energy after scaling
@@ -193,6 +225,9 @@ class ParticleSystem {
   bool grid_ready_ = false; // grid_ matches the present positions
   std::vector<int> found_;  // contacts of one end or one row, reused
   std::vector<std::uint64_t> pairs_;  // gas contact pairs of one step, reused
+  // The gas energy as last summed, by get_full_particles_energy() (hence
+  // mutable) or by the rescaling; read by energy_parts().
+  mutable double gas_kinetic_ = 0;
 };
 
 }  // namespace physics

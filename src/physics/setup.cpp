@@ -9,8 +9,10 @@
 //   scaled from what it has, or left at rest when that is exactly 0.
 // - The set-up grid is never stored: a pick's column and row come from its
 //   index, so even a very fine grid costs no memory.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +39,13 @@ double draw_direction_component(std::mt19937_64& rng) {
   double v = dist(rng);
   while (v >= 1.0) v = dist(rng);
   return v;
+}
+
+// Shortest form of a value for a message (6 significant digits).
+std::string number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
 }
 
 std::uint64_t random_seed() {
@@ -68,11 +77,29 @@ void ParticleSystem::init(std::uint64_t seed) {
   if (!(max_width >= spacing) || !(max_height >= spacing)) {
     throw std::invalid_argument("box must be at least 2.5 particle radii wide and high");
   }
-  if (!(std::floor(max_width / spacing) * std::floor(max_height / spacing) <= MAX_SETUP_POINTS)) {
+  if (!(start_points(radius, max_width, max_height) <= MAX_SETUP_POINTS)) {
     throw std::invalid_argument("box too large for the start grid");
+  }
+  // The set-up turns each dipole at random and the walls only push it back
+  // along an axis, so a dipole must fit across the box at every angle.
+  const double side = std::min(max_width, max_height);
+  if (!(2 * std::abs(r) <= side)) {
+    throw std::invalid_argument("box too small for the dipoles: a dipole " + number(2 * std::abs(r)) +
+                                " long does not fit in a " + number(max_width) + " × " +
+                                number(max_height) + " box at every angle");
+  }
+  if (!(2 * std::abs(d_radius) <= side)) {
+    throw std::invalid_argument("box too small for the charges: a charge " + number(2 * std::abs(d_radius)) +
+                                " across does not fit in a " + number(max_width) + " × " +
+                                number(max_height) + " box");
   }
   rng_.seed(seed);
   set_up();
+}
+
+double ParticleSystem::start_points(double radius, double max_width, double max_height) {
+  const double spacing = SETUP_SPACING * radius;
+  return std::floor(max_width / spacing) * std::floor(max_height / spacing);
 }
 
 void ParticleSystem::set_up() {
@@ -112,6 +139,7 @@ void ParticleSystem::set_up() {
   // 6, 7: baselines (the dipoles start at rest) and empty collision sums.
   full = get_full_potential();
   full_p = count * m * (avg_vel * avg_vel) / 2;
+  gas_kinetic_ = get_full_particles_energy();
   prev_charge = charge;
   prev_charge_mass = charge_mass;
   prev_m = m;
@@ -148,6 +176,11 @@ double ParticleSystem::get_average_speed() const {
 
 void ParticleSystem::set_average_speed(double value) {
   if (count == 0) return;
+  scale_to_average_speed(value);
+  gas_kinetic_ = get_full_particles_energy();
+}
+
+void ParticleSystem::scale_to_average_speed(double value) {
   if (value < MIN_SPEED) {
     entities.col(VX).setZero();
     entities.col(VY).setZero();

@@ -284,7 +284,8 @@ void ParticleSystem::add_collision_velocities() {
 }
 
 // Multiplies every velocity by `coef` and returns the gas energy after it,
-// summed in row order as get_full_particles_energy() does.
+// summed in row order as get_full_particles_energy() does, and kept for
+// energy_parts() as that does.
 double ParticleSystem::scale_velocities(double coef) {
   for (Dipole& d : dipoles) {
     d.c_vel *= coef;
@@ -298,7 +299,7 @@ double ParticleSystem::scale_velocities(double coef) {
     g[VY] *= coef;
     sum += g[VX] * g[VX] + g[VY] * g[VY];
   }
-  return (m * sum) / 2;
+  return gas_kinetic_ = (m * sum) / 2;
 }
 
 // Holds the total at full + full_p: the kinetic energy of dipoles and gas is

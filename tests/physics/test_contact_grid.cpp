@@ -43,9 +43,13 @@ bool same_bits(double a, double b) {
   return ::testing::AssertionSuccess();
 }
 
-// A dense, uncharged gas: no rescaling surprises, many contacts.
+// A dense, uncharged gas: no rescaling surprises, many contacts. The set-up
+// wants room for a dipole 30 long; a narrower box is set after it (scatter
+// lays the gas over that box).
 ParticleSystem dense(int count, double width, double height, double speed, std::uint64_t seed) {
-  ParticleSystem s(count, 1, width, height, speed, 5, 15, 0, 1, 1, 1, seed);
+  ParticleSystem s(count, 1, std::max(width, 30.0), std::max(height, 30.0), speed, 5, 15, 0, 1, 1, 1, seed);
+  s.max_width = width;
+  s.max_height = height;
   return s;
 }
 

@@ -70,3 +70,62 @@ TEST(Energy, TotalAddsGasOnlyWhenThereIsGas) {
   gas.entities.col(VY) << 0, -2;
   EXPECT_EQ(gas.get_full_particles_energy(), 2 * (1 + 4 + 4) / 2.0);
 }
+
+// charge_mass 2 tells ½·(2·charge_mass)·v² from the other readings of "mass".
+TEST(EnergyParts, SplitEachDipolesKineticEnergy) {
+  ParticleSystem s(0, 1, 1500, 500, 500, 5, 15, 1, 2, 1, 1, 1);
+  s.dipoles[0] = Dipole({100, 100}, 15, 0, {3, 4}, 1);
+  s.dipoles[1] = Dipole({140, 100}, 15, 0, {1, 0}, 0);
+  auto parts = s.energy_parts();
+  EXPECT_FALSE(parts.stuck);
+  EXPECT_EQ(parts.translation, (std::array<double, 2>{50, 2}));
+  EXPECT_EQ(parts.rotation, (std::array<double, 2>{470, 0}));  // 2·½·(20 + 450)·1²
+
+  // Stuck: about the midpoint (120, 100), dipole 1's ends are 5 and 35 away,
+  // dipole 2's 5 and 35; the translation does not change.
+  s.dipoles[0].state = s.dipoles[1].state = DipoleState::STUCK;
+  s.dipoles[1].w = 1;
+  parts = s.energy_parts();
+  EXPECT_TRUE(parts.stuck);
+  EXPECT_EQ(parts.translation, (std::array<double, 2>{50, 2}));
+  EXPECT_EQ(parts.rotation, (std::array<double, 2>{20 + 25 + 1225, 20 + 25 + 1225}));
+}
+
+TEST(EnergyParts, GasTemperatureIsTheMeanEnergyPerParticle) {
+  // Two particles of mass 2 at speed 3: 9 each.
+  ParticleSystem gas(2, 1, 100, 100, 3, 5, 15, 0, 1, 2, 1, 1);
+  EXPECT_DOUBLE_EQ(gas.energy_parts().kT, 9);
+  gas.set_average_speed(6);
+  EXPECT_DOUBLE_EQ(gas.energy_parts().kT, 36);
+
+  const ParticleSystem none(0, 1, 100, 100, 3, 5, 15, 1, 1, 1, 1, 1);
+  EXPECT_TRUE(std::isnan(none.energy_parts().kT));
+
+  ParticleSystem still(10, 1, 100, 100, 0, 5, 15, 1, 1, 1, 1, 1);
+  EXPECT_EQ(still.energy_parts().kT, 0) << "a gas at rest has kT 0, not none";
+  still.proceed(0.0001);
+  EXPECT_EQ(still.energy_parts().kT, 0);
+}
+
+// Over steps that make the pair stick (closest ends 5 apart, opposite), the
+// parts add up to the step's kinetic energies bit for bit and the gas part
+// is the one a fresh pass over the gas table gives.
+TEST(EnergyParts, AgreeWithEveryStepResult) {
+  ParticleSystem s(40, 1, 300, 300, 500, 5, 15, 1, 2, 1.5, 1, 5);
+  s.dipoles[0] = Dipole({100, 150}, 15, 0);
+  s.dipoles[1] = Dipole({135, 150}, 15, 0);
+  s.full = s.get_full_potential();
+  int stuck_steps = 0;
+  for (int step = 1; step <= 30; ++step) {
+    const StepResult res = s.proceed(0.0001);
+    const EnergyParts parts = s.energy_parts();
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(parts.translation[k] + parts.rotation[k], res[k]) << "step " << step << ", dipole " << k + 1;
+      EXPECT_EQ(parts.translation[k], 2 * s.dipoles[k].c_vel.squaredNorm()) << "step " << step;
+    }
+    EXPECT_EQ(parts.kT, s.get_full_particles_energy() / 40) << "step " << step;
+    EXPECT_EQ(parts.stuck, s.dipoles[0].state == DipoleState::STUCK) << "step " << step;
+    stuck_steps += parts.stuck;
+  }
+  EXPECT_GT(stuck_steps, 0) << "the pair never stuck: the stuck split went untested";
+}

@@ -18,10 +18,17 @@ ParticleSystem system_with(int count, double radius, double width, double height
   return ParticleSystem(count, radius, width, height, avg_vel, 5, 15, 1, 1, 1, 1, seed);
 }
 
+// For boxes too small for that dipole (30 long, charges 10 across): one 2
+// long with charges 1 across.
+ParticleSystem small_dipoles(int count, double radius, double width, double height,
+                             double avg_vel = 500) {
+  return ParticleSystem(count, radius, width, height, avg_vel, 0.5, 1, 1, 1, 1, 1, 7);
+}
+
 }  // namespace
 
 TEST(Setup, RejectsBadBoxesAndRadii) {
-  struct Case { const char* what; int count; double radius, width, height; };
+  struct Case { const char* what; int count; double radius, width, height, d_radius = 5, r = 15; };
   const Case cases[] = {
       {"width below 2.5 radii", 1, 2, 4.99, 100},
       {"height below 2.5 radii", 1, 2, 100, 4.99},
@@ -32,16 +39,28 @@ TEST(Setup, RejectsBadBoxesAndRadii) {
       {"infinite box", 1, 1, INFINITY, 100},
       {"grid beyond 2^53 points", 1, 1, 1e12, 1e12},
       {"negative count", -1, 1, 100, 100},
+      {"dipole longer than the box is wide", 1, 1, 29.9, 100},
+      {"dipole longer than the box is high", 1, 1, 100, 29.9},
+      {"box holds the dipole only along its diagonal", 1, 1, 25, 25},
+      {"negative half-length counts by its size", 1, 1, 100, 29.9, 5, -15},
+      {"NaN half-length", 1, 1, 100, 100, 5, NAN},
+      {"charge wider than the box", 1, 1, 1500, 500, 250.5},
+      {"NaN charge radius", 1, 1, 100, 100, NAN},
   };
   for (const auto& c : cases) {
-    EXPECT_THROW(system_with(c.count, c.radius, c.width, c.height), std::invalid_argument) << c.what;
+    EXPECT_THROW(ParticleSystem(c.count, c.radius, c.width, c.height, 500, c.d_radius, c.r, 1, 1, 1, 1, 7),
+                 std::invalid_argument)
+        << c.what;
   }
-  EXPECT_NO_THROW(system_with(3, 2, 5, 5)) << "exactly 2.5 radii is enough";
+  EXPECT_NO_THROW(small_dipoles(3, 2, 5, 5)) << "exactly 2.5 radii is enough";
+  EXPECT_NO_THROW(system_with(1, 1, 30, 30)) << "a dipole exactly as long as the box is wide fits";
+  EXPECT_NO_THROW(ParticleSystem(1, 1, 1500, 500, 500, 250, 15, 1, 1, 1, 1, 7))
+      << "a charge exactly as wide as the box is high fits";
 }
 
 TEST(Setup, GasStartsOnTheGridAtTheGivenSpeed) {
   // nx = floor(20 / 2.5) = 8 columns from 1 to 19, ny = floor(10 / 2.5) = 4 rows from 1 to 9.
-  const auto s = system_with(400, 1, 20, 10, 300);
+  const auto s = small_dipoles(400, 1, 20, 10, 300);
   std::set<double> xs, ys;
   for (int i = 0; i < s.count; ++i) {
     xs.insert(s.entities(i, X));
@@ -57,7 +76,7 @@ TEST(Setup, GasStartsOnTheGridAtTheGivenSpeed) {
 }
 
 TEST(Setup, OneColumnBoxPutsEverythingAtXRadius) {
-  const auto s = system_with(50, 2, 9, 100);  // 9 / 5 → one column
+  const auto s = small_dipoles(50, 2, 9, 100);  // 9 / 5 → one column
   for (int i = 0; i < s.count; ++i) EXPECT_EQ(s.entities(i, X), 2);
   EXPECT_EQ(s.dipoles[0].pos.x(), 1);      // halved
   EXPECT_EQ(s.dipoles[1].pos.x(), 1 + 4.5);  // halved, then + width / 2

@@ -226,7 +226,7 @@ Canvas page_equipartition() {
              "В равновесии на каждую квадратичную степень свободы приходится в среднем kT/2. У диска "
              "газа f = 2 (движение по x и y), у жёсткого диполя f = 3 (две поступательные и одна "
              "вращательная). Кинетическая энергия тела флуктуирует: её распределение — гамма-"
-             "распределение с f/2, стандартное отклонение √(f/2)·kT.",
+             "распределение с параметром формы f/2, стандартное отклонение √(f/2)·kT.",
              "In equilibrium every quadratic degree of freedom holds kT/2 on average. A gas disk has "
              "f = 2 (motion along x and y), a rigid dipole f = 3 (two translations, one rotation). "
              "A body's kinetic energy fluctuates: it follows a gamma law of shape f/2, with standard "
@@ -269,9 +269,10 @@ Canvas page_integration() {
   layout(c, {5,
              "Интегрирование · The integration",
              "Каждый кадр — шаг dt = 0.0001. Диполи движутся классическим методом Рунге–Кутты "
-             "четвёртого порядка. Если разноимённые заряды сблизились на r, диполи слипаются и "
+             "четвёртого порядка. Если разноимённые заряды сблизились до расстояния r, диполи слипаются и "
              "вращаются как одно тело; пара распадается, когда ближе всех оказываются одноимённые заряды "
-             "или расстояние превышает r. После шага скорости умножаются на c, и полная энергия остаётся прежней.",
+             "или расстояние превышает r. После каждого шага все скорости умножаются на c, поэтому полная "
+             "энергия остаётся прежней.",
              "Every frame is one step dt = 0.0001. The dipoles move by the classical fourth-order "
              "Runge–Kutta method. When opposite charges come within r, the dipoles stick and turn as one "
              "body; the pair comes apart when like charges are the closest or the distance exceeds r. "

@@ -4,19 +4,25 @@
 // quadratic degrees of freedom, so ⟨K⟩ = 1.5·kT, split 1.0 kT translation and
 // 0.5 kT rotation, and σ(K)/⟨K⟩ = √(2/3) ≈ 0.82).
 //
-// Exit status: 0 done, 1 a step failed, 2 bad options.
+// Exit status: 0 done, 1 a step failed or gave a non-finite energy, 2 bad
+// options or a set-up that cannot place what it is asked to.
 #include <cxxopts.hpp>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "particle_system.hpp"
 
@@ -54,35 +60,104 @@ void check(bool ok, const std::string& what) {
   if (!ok) throw BadOption(what);
 }
 
+// The option with a short form as the user typed it last: "-m" or "--mass".
+std::string spelt(int argc, char** argv, char short_name, const std::string& name) {
+  const std::string long_form = "--" + name;
+  std::string as = long_form;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == long_form || arg.starts_with(long_form + "=")) {
+      as = long_form;
+    } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] == short_name) {
+      as = std::string{'-', short_name};
+    }
+  }
+  return as;
+}
+
+// Every option is read as text and converted here, so that each complaint
+// names its option: cxxopts' own "Argument 'abc' failed to parse" does not.
+// Whole numbers in [lo, hi].
+template <class T>
+T whole(const std::string& opt, const std::string& text, T lo, T hi) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const std::string too_small = opt + ": " + text + " is too small (at least " + std::to_string(lo) + ")";
+  const std::string too_large = opt + ": " + text + " is too large (at most " + std::to_string(hi) + ")";
+  const bool digits_only = !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
+  if (ec == std::errc::result_out_of_range && digits_only) {
+    throw BadOption(text.starts_with('-') ? too_small : too_large);
+  }
+  check(ec == std::errc{} && end == text.data() + text.size() && !text.empty(),
+        opt + ": '" + text + "' is not a whole number");
+  check(value >= lo, too_small);
+  check(value <= hi, too_large);
+  return value;
+}
+
+// A finite real; `lowest` is the least value allowed, and `above` makes it
+// excluded (> instead of >=).
+double real(const std::string& opt, const std::string& text, double lowest, bool above) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole_text = end == text.data() + text.size() && !text.empty();
+  check((ec == std::errc{} || ec == std::errc::result_out_of_range) && whole_text,
+        opt + ": '" + text + "' is not a number");
+  check(ec == std::errc{} && std::isfinite(value), opt + ": " + text + " is not a finite number");
+  std::ostringstream bound;
+  bound << lowest;
+  if (above) {
+    check(value > lowest, opt + ": " + text + " must be above " + bound.str());
+  } else {
+    check(value >= lowest, opt + ": " + text + " must be at least " + bound.str());
+  }
+  return value;
+}
+
 // nullopt: --help was printed.
 std::optional<Options> parse(int argc, char** argv) {
   cxxopts::Options spec("dipole-sim",
                         "Two rigid dipoles in a 2-D gas of hard disks, stepped by 0.0001 per step.\n"
-                        "Defaults are the demonstration's start values.");
+                        "Every quantity is in the simulation's own units: lengths in box units, time in\n"
+                        "the units of the step, and speeds, masses, charges and energies derived from\n"
+                        "those. Defaults are the demonstration's start values.");
+  const auto text = [] { return cxxopts::value<std::string>(); };
   // clang-format off
   spec.add_options()
-      ("count", "number of gas particles (0 to 1000000)", cxxopts::value<int>()->default_value("0"))
-      ("speed", "starting speed of every gas particle (>= 0)", cxxopts::value<double>()->default_value("50000"))
-      ("m", "mass of a gas particle (> 0)", cxxopts::value<double>()->default_value("1"))
-      ("radius", "radius of a gas particle (> 0)", cxxopts::value<double>()->default_value("1"))
-      ("width", "width of the box (at least 2.5 radii)", cxxopts::value<double>()->default_value("1500"))
-      ("height", "height of the box (at least 2.5 radii)", cxxopts::value<double>()->default_value("500"))
-      ("d-radius", "radius of each charge (>= 0)", cxxopts::value<double>()->default_value("5"))
+      ("count", "number of gas particles (0 to 1000000; at most one per start point, "
+                "a grid 2.5 radii apart)", text()->default_value("0"))
+      ("speed", "starting speed of every gas particle (>= 0)", text()->default_value("50000"))
+      ("m,mass", "mass of a gas particle (> 0)", text()->default_value("1"))
+      ("radius", "radius of a gas particle (> 0)", text()->default_value("1"))
+      ("width", "width of the box (at least 2.5 radii, the distance and 2 charge radii)",
+       text()->default_value("1500"))
+      ("height", "height of the box (at least 2.5 radii, the distance and 2 charge radii)",
+       text()->default_value("500"))
+      ("d-radius", "radius of each charge (>= 0)", text()->default_value("5"))
       ("distance", "distance between a dipole's two charges (> 0); the system gets half of it as r",
-       cxxopts::value<double>()->default_value("30"))
-      ("charge", "magnitude of each charge (>= 0)", cxxopts::value<double>()->default_value("1"))
-      ("charge-mass", "mass of each charge (> 0)", cxxopts::value<double>()->default_value("1"))
-      ("seed", "seed of the set-up (default: a random one, printed in the summary)",
-       cxxopts::value<std::uint64_t>())
-      ("steps", "number of steps (>= 0)", cxxopts::value<long long>()->default_value("10000"))
-      ("every", "print every K-th step result (0: none; default 1 with --csv, else 0)",
-       cxxopts::value<long long>())
-      ("skip", "steps left out of the summary's statistics while the system relaxes (>= 0)",
-       cxxopts::value<long long>()->default_value("0"))
-      ("csv", "print step results as CSV: a header, then time,kinetic1,kinetic2,potential,total;"
-              " the summary then goes to the standard error stream")
+       text()->default_value("30"))
+      ("charge", "magnitude of each charge (>= 0)", text()->default_value("1"))
+      ("charge-mass", "mass of each charge (> 0)", text()->default_value("1"))
+      ("seed", "seed of the set-up (default: a random one, printed in the summary)", text())
+      ("steps", "number of steps (>= 0)", text()->default_value("10000"))
+      ("every", "print every K-th step result (0: none; default 1 with --csv, else 0)", text())
+      ("skip", "steps left out of the summary's statistics while the system relaxes "
+               "(>= 0, fewer than --steps)", text()->default_value("0"))
+      ("csv", "print step results as CSV: a header, then time,kinetic1,kinetic2,potential,total,"
+              "kT,kinetic1_trans,kinetic1_rot,kinetic2_trans,kinetic2_rot,stuck (kT nan without gas,"
+              " stuck 0 or 1); the summary then goes to the standard error stream")
       ("h,help", "explain the options");
   // clang-format on
+  // cxxopts reads "--m" as a malformed option; say what is meant.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--") break;
+    if (a.size() >= 3 && a.starts_with("--") && a[2] != '=' && (a.size() == 3 || a[3] == '=')) {
+      throw BadOption("'" + std::string(a.substr(0, 3)) + "' is no option; a one-letter option takes one dash: -" +
+                      std::string(1, a[2]));
+    }
+  }
   const auto res = spec.parse(argc, argv);
   if (res.count("help")) {
     std::cout << spec.help();
@@ -90,39 +165,35 @@ std::optional<Options> parse(int argc, char** argv) {
   }
   check(res.unmatched().empty(), "unexpected argument '" +
                                      (res.unmatched().empty() ? "" : res.unmatched().front()) + "'");
+  const auto arg = [&](const std::string& name) { return res[name].as<std::string>(); };
+  const auto opt = [](const std::string& name) { return "--" + name; };
+  const auto positive = [&](const std::string& name) { return real(opt(name), arg(name), 0, true); };
+  const auto non_negative = [&](const std::string& name) { return real(opt(name), arg(name), 0, false); };
+  const auto count = [&](const std::string& name) {
+    return whole<long long>(opt(name), arg(name), 0, std::numeric_limits<long long>::max());
+  };
   Options o;
-  o.count = res["count"].as<int>();
-  o.speed = res["speed"].as<double>();
-  o.m = res["m"].as<double>();
-  o.radius = res["radius"].as<double>();
-  o.width = res["width"].as<double>();
-  o.height = res["height"].as<double>();
-  o.d_radius = res["d-radius"].as<double>();
-  o.distance = res["distance"].as<double>();
-  o.charge = res["charge"].as<double>();
-  o.charge_mass = res["charge-mass"].as<double>();
-  o.steps = res["steps"].as<long long>();
-  o.skip = res["skip"].as<long long>();
+  o.count = whole<int>(opt("count"), arg("count"), 0, 1000000);
+  o.speed = non_negative("speed");
+  o.m = real(spelt(argc, argv, 'm', "mass"), arg("mass"), 0, true);
+  o.radius = positive("radius");
+  o.width = positive("width");
+  o.height = positive("height");
+  o.d_radius = non_negative("d-radius");
+  o.distance = positive("distance");
+  o.charge = non_negative("charge");
+  o.charge_mass = positive("charge-mass");
+  o.steps = count("steps");
+  o.skip = count("skip");
   o.csv = res.count("csv") > 0;
-  o.every = res.count("every") ? res["every"].as<long long>() : (o.csv ? 1 : 0);
-  o.seed = res.count("seed") ? res["seed"].as<std::uint64_t>()
-                             : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
-
-  const auto positive = [](double v) { return v > 0 && std::isfinite(v); };
-  const auto non_negative = [](double v) { return v >= 0 && std::isfinite(v); };
-  check(o.count >= 0 && o.count <= 1000000, "--count must be 0 to 1000000");
-  check(non_negative(o.speed), "--speed must be a finite number >= 0");
-  check(positive(o.m), "--m must be a finite number > 0");
-  check(positive(o.radius), "--radius must be a finite number > 0");
-  check(positive(o.width), "--width must be a finite number > 0");
-  check(positive(o.height), "--height must be a finite number > 0");
-  check(non_negative(o.d_radius), "--d-radius must be a finite number >= 0");
-  check(positive(o.distance), "--distance must be a finite number > 0");
-  check(non_negative(o.charge), "--charge must be a finite number >= 0");
-  check(positive(o.charge_mass), "--charge-mass must be a finite number > 0");
-  check(o.steps >= 0, "--steps must be >= 0");
-  check(o.every >= 0, "--every must be >= 0");
-  check(o.skip >= 0, "--skip must be >= 0");
+  o.every = res.count("every") ? count("every") : (o.csv ? 1 : 0);
+  o.seed = res.count("seed")
+               ? whole<std::uint64_t>(opt("seed"), arg("seed"), 0, std::numeric_limits<std::uint64_t>::max())
+               : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  // With no steps there are no statistics to spare; otherwise at least one
+  // step must be left for them.
+  check(o.skip == 0 || o.skip < o.steps, "--skip: " + std::to_string(o.skip) + " leaves none of the " +
+                                             std::to_string(o.steps) + " steps for the statistics");
   return o;
 }
 
@@ -132,20 +203,27 @@ struct DipoleStats {
 };
 
 void print_summary(std::ostream& out, const Options& o, long long recorded,
-                   const DipoleStats (&dip)[2], const Running& gas_per_particle) {
+                   const DipoleStats (&dip)[2], const Running& gas_kt) {
   out << std::setprecision(6);
   out << "summary: " << o.steps << " steps, statistics over the last " << recorded
       << " (seed " << o.seed << ")\n";
-  const bool has_gas = o.count > 0 && recorded > 0 && gas_per_particle.mean > 0;
-  const double kt = gas_per_particle.mean;
+  const double kt = gas_kt.mean;
   for (int k = 0; k < 2; ++k) {
     const auto& s = dip[k];
     out << "dipole " << k + 1 << ": mean K " << s.kinetic.mean << ", sd " << s.kinetic.sd();
     if (s.kinetic.mean > 0) out << ", sd/mean " << s.kinetic.sd() / s.kinetic.mean;
     out << "; translation " << s.translation.mean << ", rotation " << s.rotation.mean << "\n";
   }
-  if (!has_gas) {
+  if (o.count == 0) {
     out << "gas: none (kT is the mean kinetic energy per gas particle; no ratios)\n";
+    return;
+  }
+  if (recorded == 0) {
+    out << "gas: " << o.count << " particles, no steps recorded (no kT, no ratios)\n";
+    return;
+  }
+  if (!(kt > 0)) {
+    out << "gas: kT = 0 (" << o.count << " particles at rest: the gas has no temperature; no ratios)\n";
     return;
   }
   out << "gas: kT = " << kt << " (mean kinetic energy per gas particle)\n";
@@ -157,11 +235,51 @@ void print_summary(std::ostream& out, const Options& o, long long recorded,
   }
 }
 
+// A value as the stream's precision shows it, NaN always as "nan" (the
+// library writes "-nan" for a NaN whose sign bit is set).
+std::ostream& put(std::ostream& out, double value) {
+  if (std::isnan(value)) return out << "nan";
+  return out << value;
+}
+
+std::string shown(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// The set-up picks one start point for each particle, with replacement, on a
+// grid 2.5 radii apart; with more particles than points some must start on
+// top of one another.
+void check_gas_fits(const Options& o) {
+  const double points = ParticleSystem::start_points(o.radius, o.width, o.height);
+  check(o.count <= points, "--count: " + std::to_string(o.count) + " particles of radius " + shown(o.radius) +
+                               " do not fit a " + shown(o.width) + " × " + shown(o.height) +
+                               " box: its start grid (points 2.5 radii apart) has " + shown(points));
+}
+
+// The CSV columns: time, the step result, then the energy parts.
+constexpr std::array<const char*, 11> COLUMNS{
+    "time", "kinetic1", "kinetic2", "potential", "total", "kT",
+    "kinetic1_trans", "kinetic1_rot", "kinetic2_trans", "kinetic2_rot", "stuck"};
+constexpr std::size_t KT_COLUMN = 5;
+
+// The values of the columns after time; kT is nan without gas, and the last
+// is the stuck flag (0 or 1).
+std::array<double, 10> columns(const physics::StepResult& res, const physics::EnergyParts& parts) {
+  return {res[0], res[1], res[2], res[3], parts.kT, parts.translation[0], parts.rotation[0],
+          parts.translation[1], parts.rotation[1], parts.stuck ? 1.0 : 0.0};
+}
+
 int run(const Options& o) {
   ParticleSystem sys(o.count, o.radius, o.width, o.height, o.speed, o.d_radius, o.distance / 2,
                      o.charge, o.charge_mass, o.m, 1, o.seed);
+  check_gas_fits(o);
   std::cout << std::setprecision(12);
-  if (o.csv && o.every > 0) std::cout << "time,kinetic1,kinetic2,potential,total\n";
+  if (o.csv && o.every > 0) {
+    for (std::size_t c = 0; c < COLUMNS.size(); ++c) std::cout << (c ? "," : "") << COLUMNS[c];
+    std::cout << '\n';
+  }
 
   DipoleStats dip[2];
   Running gas;
@@ -174,10 +292,22 @@ int run(const Options& o) {
       std::cerr << "dipole-sim: step " << step << " failed: " << e.what() << "\n";
       return 1;
     }
+    const physics::EnergyParts parts = sys.energy_parts();
+    const auto values = columns(res, parts);
+    // kT is nan without gas; a gas gone wrong shows in the total.
+    for (std::size_t c = 1; c < COLUMNS.size(); ++c) {
+      if (c == KT_COLUMN || std::isfinite(values[c - 1])) continue;
+      std::cout.flush();
+      std::cerr << "dipole-sim: step " << step << " gave a non-finite energy: " << COLUMNS[c] << " = ";
+      put(std::cerr, values[c - 1]) << "\n";
+      return 1;
+    }
     const double time = static_cast<double>(step) * physics::DEMO_DT;
     if (o.every > 0 && step % o.every == 0) {
       if (o.csv) {
-        std::cout << time << ',' << res[0] << ',' << res[1] << ',' << res[2] << ',' << res[3] << '\n';
+        std::cout << time;
+        for (const double v : values) put(std::cout << ',', v);
+        std::cout << '\n';
       } else {
         std::cout << "step " << step << "  t " << time << "  K1 " << res[0] << "  K2 " << res[1]
                   << "  U " << res[2] << "  E " << res[3] << '\n';
@@ -185,15 +315,14 @@ int run(const Options& o) {
     }
     if (step <= o.skip) continue;
     for (int k = 0; k < 2; ++k) {
-      const auto& d = sys.dipoles[k];
-      const double translation = o.charge_mass * d.c_vel.squaredNorm();  // ½·(2·charge_mass)·|v|²
       dip[k].kinetic.add(res[k]);
-      dip[k].translation.add(translation);
-      dip[k].rotation.add(res[k] - translation);
+      dip[k].translation.add(parts.translation[k]);
+      dip[k].rotation.add(parts.rotation[k]);
     }
-    if (o.count > 0) gas.add(sys.get_full_particles_energy() / o.count);
+    if (o.count > 0) gas.add(parts.kT);
   }
-  const long long recorded = o.steps > o.skip ? o.steps - o.skip : 0;
+  const long long recorded = o.steps - o.skip;
+  std::cout.flush();  // the CSV before a summary on the error stream
   print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas);
   return 0;
 }

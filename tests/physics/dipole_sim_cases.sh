@@ -1,0 +1,65 @@
+#!/bin/sh
+# dipole-sim's answers to set-ups it must refuse or cannot finish, one row a
+# case: exit status | a fragment of the one line on the standard error
+# stream (empty: nothing there) | the arguments. A refused set-up (status 2)
+# prints nothing on the standard output.
+# Usage: dipole_sim_cases.sh PATH-TO-DIPOLE-SIM
+sim=$1
+failed=0
+while IFS='|' read -r want fragment args; do
+  case $want in '' | '#'*) continue ;; esac
+  # shellcheck disable=SC2086  # the arguments are split on purpose
+  out=$("$sim" $args 2>/dev/null)
+  # shellcheck disable=SC2086
+  err=$("$sim" $args 2>&1 >/dev/null)
+  got=$?
+  lines=$(printf '%s' "$err" | grep -c '')
+  problem=
+  if [ "$got" -ne "$want" ]; then
+    problem="status $got, not $want"
+  elif [ -z "$fragment" ] && [ -n "$err" ]; then
+    problem="unexpected message"
+  elif [ -n "$fragment" ] && { [ "$lines" -ne 1 ] || ! printf '%s' "$err" | grep -qF -- "$fragment"; }; then
+    problem="message is not one line with: $fragment"
+  elif [ "$want" -eq 2 ] && [ -n "$out" ]; then
+    problem="output before the refusal"
+  fi
+  if [ -n "$problem" ]; then
+    echo "FAIL dipole-sim $args: $problem"
+    [ -n "$err" ] && echo "  stderr: $err"
+    failed=1
+  fi
+done <<'TABLE'
+# Values that do not parse name their option.
+2|--count: 'abc' is not a whole number|--count abc
+2|--count: 99999999999 is too large (at most 1000000)|--count 99999999999
+2|--count: -5 is too small (at least 0)|--count=-5
+2|--steps: '1e4' is not a whole number|--steps 1e4
+2|--seed: '-1' is not a whole number|--seed -1
+2|--seed: 99999999999999999999 is too large|--seed 99999999999999999999
+2|--width: 'wide' is not a number|--width wide
+2|--speed: 1e400 is not a finite number|--speed 1e400
+2|--speed: nan is not a finite number|--speed nan
+# The gas particle mass is named as typed.
+2|-m: 0 must be above 0|-m 0
+2|--mass: -1 must be above 0|--mass=-1
+2|'--m' is no option; a one-letter option takes one dash: -m|--m 1
+# No steps left for the statistics (none to skip when there are no steps).
+2|--skip: 10 leaves none of the 10 steps for the statistics|--steps 10 --skip 10
+2|--skip: 1 leaves none of the 0 steps|--steps 0 --skip 1
+0||--steps 0 --skip 0
+0||--steps 3 --skip 2
+# Set-ups that cannot place what they are asked to: 16 start points in a
+# 10 × 10 box at radius 1; a dipole 30 long, or charges 2000 across, in the box.
+2|--count: 17 particles of radius 1 do not fit a 10 × 10 box: its start grid (points 2.5 radii apart) has 16|--count 17 --width 10 --height 10 --distance 4 --d-radius 1
+0||--count 16 --width 10 --height 10 --distance 4 --d-radius 1 --steps 0
+2|box too small for the dipoles: a dipole 30 long does not fit in a 20 × 20 box at every angle|--width 20 --height 20
+2|box too small for the dipoles|--count 100 --width 10 --height 10
+0||--width 30 --height 30 --d-radius 15 --steps 0
+2|box too small for the charges: a charge 2000 across does not fit in a 1500 × 500 box|--d-radius 1000
+2|box must be at least 2.5 particle radii wide and high|--radius 10 --width 24
+# Energies beyond doubles end the run at the step that made them.
+1|dipole-sim: step 1 gave a non-finite energy: kinetic1 = nan|--count 10 --speed 1e300 --steps 5
+1|dipole-sim: step 1 gave a non-finite energy|--charge 1e200 --steps 5
+TABLE
+exit $failed
