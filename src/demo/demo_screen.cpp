@@ -355,6 +355,11 @@ void DemoScreen::draw_warp_control() {
   for (const ui::Button& b : warp_buttons) b.draw_button();
 }
 
+SlidingHistory::Parts DemoScreen::step_parts() const {
+  const physics::EnergyParts p = particle_system->energy_parts();
+  return {p.kT, p.translation[0], p.rotation[0], p.translation[1], p.rotation[1], p.stuck ? 1.0 : 0.0};
+}
+
 double DemoScreen::now() const {
   if (options_.clock) return options_.clock();
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -544,7 +549,7 @@ void DemoScreen::step_and_record() {
   do {
     const physics::StepResult result =
         options_.step ? options_.step(*particle_system, dt) : particle_system->proceed(dt);
-    history.record(result, dt);
+    history.record(result, dt, step_parts());
     ++frame_steps_;
   } while (steps > 0 ? frame_steps_ < steps : now() - start < MAX_WARP_SECONDS);
 }

@@ -187,6 +187,7 @@ class DemoScreen {
   void draw_warp_control();
   void measure_rate(long steps_this_frame);
   double now() const;
+  SlidingHistory::Parts step_parts() const;  // of the state the last step left
   void draw_texts();
   void draw_box();
   void simulate_and_draw();  // step 5 of the redraw, guarded

@@ -162,7 +162,7 @@ void SlidingHistory::reset() {
 void SlidingHistory::grow() {
   const std::size_t limit = max_points_ + 1;
   const std::size_t new_cap = cap_ == 0 ? std::min<std::size_t>(1024, limit) : std::min(2 * cap_, limit);
-  // Build all five first: an allocation failure leaves the history untouched.
+  // Build every column first: an allocation failure leaves the history untouched.
   std::array<std::vector<double>, COLUMNS> fresh;
   for (int c = 0; c < COLUMNS; ++c) {
     fresh[c].resize(new_cap);
@@ -197,7 +197,7 @@ void SlidingHistory::pop_front() {
   for (auto& e : extremes_) e.expire(first_seq_);
 }
 
-void SlidingHistory::record(const Point& values, double dt) {
+void SlidingHistory::record(const Point& values, double dt, const Parts& parts) {
   if (size_ == cap_) grow();
   const double t = last_time() + dt;
   const std::size_t slot = wrap(head_ + size_);
@@ -208,6 +208,7 @@ void SlidingHistory::record(const Point& values, double dt) {
     run_extremes_[s].written(cols_[s + 1].data(), slot);
     non_finite_[s] += !std::isfinite(values[s]);
   }
+  for (int p = 0; p < PARTS; ++p) cols_[FIRST_PART + p][slot] = parts[p];
   ++size_;
   kinetic_[0].add(values[0]);
   kinetic_[1].add(values[1]);

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -106,9 +107,9 @@ std::pair<double, double> two_pass_stats(std::span<const double> first, std::spa
 // 1: of dipole 2, 2: potential energy of the pair, 3: total energy), always
 // of equal length, at least 1.
 //
-// Storage: five parallel ring buffers sharing one head. Capacity grows by
-// doubling (the live points copied in order) up to max_points + 1 and is
-// then fixed, so memory is bounded whatever the length of a run. A series is
+// Storage: parallel ring buffers (times, four series, six parts) sharing one
+// head. Capacity grows by doubling (the live points copied in order) up to
+// max_points + 1 and is then fixed, so memory is bounded whatever the length of a run. A series is
 // read as at most two contiguous runs, oldest first.
 class SlidingHistory {
  public:
@@ -119,13 +120,26 @@ class SlidingHistory {
 
   using Segments = std::pair<std::span<const double>, std::span<const double>>;
   using Point = std::array<double, 4>;
+  // What a step records besides the four energies, for the equipartition
+  // readout and the saved run, in this order: kT (mean kinetic energy per
+  // gas particle, NaN without gas), kinetic1_trans, kinetic1_rot,
+  // kinetic2_trans, kinetic2_rot, stuck (1 or 0).
+  static constexpr int PARTS = 6;
+  enum Part : int { KT = 0, TRANS1 = 1, ROT1 = 2, TRANS2 = 3, ROT2 = 4, STUCK = 5 };
+  using Parts = std::array<double, PARTS>;
+  // Parts of a step that says nothing of them.
+  static constexpr Parts NO_PARTS{std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::quiet_NaN(), 0};
 
   // span: the slide begins once the last time minus the first is >= span.
   // max_points: a bound kept even if the times stop advancing (a time so
   // large that adding dt leaves it unchanged) — never reached otherwise.
   explicit SlidingHistory(double span = DEFAULT_SPAN, std::size_t max_points = DEFAULT_MAX_POINTS);
 
-  // The reset state: one placeholder point, time 0, every value 0;
+  // The reset state: one placeholder point, time 0, every value and part 0;
   // has_data = false.
   void reset();
 
@@ -133,7 +147,8 @@ class SlidingHistory {
   // false, or the window spans `span` or more, or it holds more than
   // max_points, has_data becomes true and the oldest point is dropped.
   // Strong guarantee: a failure (out of memory) leaves the history as it was.
-  void record(const Point& values, double dt);
+  void record(const Point& values, double dt, const Parts& parts);
+  void record(const Point& values, double dt) { record(values, dt, NO_PARTS); }
 
   std::size_t size() const { return size_; }
   bool has_data() const { return has_data_; }
@@ -142,11 +157,13 @@ class SlidingHistory {
 
   double time(std::size_t i) const { return at(TIME, i); }
   double value(int series, std::size_t i) const { return at(series + 1, i); }
+  double part(int p, std::size_t i) const { return at(FIRST_PART + p, i); }
   double first_time() const { return time(0); }
   double last_time() const { return time(size_ - 1); }
 
   Segments times() const { return segments(TIME); }
   Segments series(int s) const { return segments(s + 1); }
+  Segments parts(int p) const { return segments(FIRST_PART + p); }
   // Smallest and largest finite values, without a pass over the window
   // (what a chart needs for its limits every frame).
   std::pair<double, double> times_range() const { return extremes_[TIME].range(); }
@@ -167,7 +184,8 @@ class SlidingHistory {
 
  private:
   static constexpr int TIME = 0;
-  static constexpr int COLUMNS = 5;
+  static constexpr int FIRST_PART = 5;
+  static constexpr int COLUMNS = FIRST_PART + PARTS;
 
   double at(int column, std::size_t i) const { return cols_[column][wrap(head_ + i)]; }
   std::size_t wrap(std::size_t i) const { return i < cap_ ? i : i - cap_; }
@@ -182,7 +200,7 @@ class SlidingHistory {
   std::size_t cap_ = 0, head_ = 0, size_ = 0;
   bool has_data_ = false;
   std::array<WindowStats, 2> kinetic_;  // series 0 and 1
-  std::array<SlidingExtremes, COLUMNS> extremes_;
+  std::array<SlidingExtremes, FIRST_PART> extremes_;  // the times and the four series
   std::array<plot::RingExtremes, 4> run_extremes_;     // series 0..3, slot by slot
   std::array<std::size_t, 4> non_finite_{};           // values not finite in the window
   bool times_rise_ = true;  // every time since the reset finite, none below the one before
