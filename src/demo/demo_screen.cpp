@@ -8,6 +8,7 @@
 
 #include "draw_helpers.hpp"
 #include "energy_chart.hpp"
+#include "equipartition.hpp"
 #include "screen_kit.hpp"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
@@ -103,6 +104,13 @@ constexpr double WARP_BUTTON_PITCH = 120;
 constexpr std::array<const char*, 5> WARP_CAPTIONS_RU{"×1", "×10", "×100", "×1000", "макс"};
 constexpr std::array<const char*, 5> WARP_CAPTIONS_EN{"×1", "×10", "×100", "×1000", "max"};
 constexpr geo::Color WARP_CHOSEN_COLOR{150, 175, 225};
+// The equipartition readout, in the free area above the statistics lines
+// (design x 1000-1590, y 505-650): lines of cells 22 apart in "corbel"
+// 18, the cells of a table row at these x. The first line stops short of
+// the Save control at its right end.
+constexpr double READOUT_Y = 505, READOUT_PITCH = 22, READOUT_FONT = 18;
+constexpr std::array<double, 5> READOUT_COLUMNS{1000, 1090, 1250, 1350, 1440};
+
 // How long the rate is averaged over before the line shows a new figure.
 constexpr double RATE_PERIOD = 0.5;
 
@@ -201,7 +209,8 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       positions(label_positions()),
       eng_positions(label_positions()),
       history(options.history_span),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      readout_font_(ui::scaled_font(a.scale, READOUT_FONT, /*bold=*/false)) {
   buttons_key_ = mode * 2 + (app.russian ? 1 : 0);
   for (int i = 0; i < 10; ++i) {
     strings[i] = LABELS_RU[i];
@@ -360,6 +369,26 @@ SlidingHistory::Parts DemoScreen::step_parts() const {
   return {p.kT, p.translation[0], p.rotation[0], p.translation[1], p.rotation[1], p.stuck ? 1.0 : 0.0};
 }
 
+void DemoScreen::draw_readout() {
+  if (!history.has_data()) return;  // nothing recorded since the last Start
+  const auto lines = readout_lines(read_equipartition(history), app.russian);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const auto& cells = lines[row].cells;
+    for (std::size_t c = 0; c < cells.size() && c < READOUT_COLUMNS.size(); ++c) {
+      auto it = readout_cache_.find(cells[c]);
+      if (it == readout_cache_.end()) {
+        if (readout_cache_.size() >= 256) readout_cache_.clear();
+        it = readout_cache_.emplace(cells[c], ui::render_line(readout_font_, cells[c])).first;
+      }
+      SDL_Surface* image = it->second.get();
+      const geo::Position at{geo::to_pixels(READOUT_COLUMNS[c] * scale),
+                             geo::to_pixels((READOUT_Y + READOUT_PITCH * static_cast<double>(row)) * scale)};
+      ui::blit_at(screen, image, at);
+      texts_ = unite(texts_, {at.x, at.y, image->w, image->h});
+    }
+  }
+}
+
 double DemoScreen::now() const {
   if (options_.clock) return options_.clock();
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -475,8 +504,9 @@ void DemoScreen::_update_screen() {
   for (const ui::Button& b : buttons) b.draw_button();
   // 7. Widgets of the mode as it is now.
   draw_widgets();
-  // 8. The time-warp control.
+  // 8. The time-warp control and the equipartition readout.
   draw_warp_control();
+  draw_readout();
   // What changed since the redraw before (damage()).
   const StillState now = still_state(mode_before);
   damage_valid_ = has_redrawn_ && !input_since_redraw_ && now == still_ && now.mode_before == now.mode_after;

@@ -185,6 +185,7 @@ class DemoScreen {
   std::vector<ui::Button> make_warp_buttons() const;
   void set_warp(int index);
   void draw_warp_control();
+  void draw_readout();
   void measure_rate(long steps_this_frame);
   double now() const;
   SlidingHistory::Parts step_parts() const;  // of the state the last step left
@@ -233,6 +234,9 @@ class DemoScreen {
   // Rendered texts by content; a label renders once, a statistics line once
   // per value it shows.
   std::unordered_map<std::string, gfx::SurfacePtr> text_cache_;
+  // The equipartition readout's font and rendered cells.
+  TTF_Font* readout_font_;
+  std::unordered_map<std::string, gfx::SurfacePtr> readout_cache_;
 };
 
 }  // namespace demo

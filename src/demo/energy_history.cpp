@@ -130,6 +130,70 @@ std::pair<double, double> two_pass_stats(std::span<const double> first, std::spa
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] BlockAverages
+// ---------------------------------------------------------------------------
+
+void BlockAverages::clear(std::uint64_t origin) {
+  next_seq_ = origin;
+  for (int k = 0; k < LEVELS; ++k) {
+    Level& l = levels_[k];
+    l.length = BASE << k;
+    l.partial = 0;
+    l.filled = 0;
+    l.blocks.clear();
+    l.means.clear();
+    l.since_resync = 0;
+  }
+}
+
+void BlockAverages::add(double x) {
+  const std::uint64_t seq = next_seq_++;
+  for (Level& l : levels_) {
+    l.partial += x;
+    if (++l.filled < l.length) continue;
+    const double mean = l.partial / static_cast<double>(l.length);
+    l.blocks.emplace_back(seq + 1 - l.length, mean);
+    l.means.add(mean);
+    l.partial = 0;
+    l.filled = 0;
+    // Now and then the running sums start afresh from the blocks, with
+    // their mean as the shift: no residue builds up, whatever the level.
+    if (++l.since_resync >= std::max<std::size_t>(l.blocks.size(), 64)) {
+      double total = 0;
+      std::size_t finite = 0;
+      for (const auto& b : l.blocks) {
+        if (std::isfinite(b.second)) total += b.second, ++finite;
+      }
+      l.means.clear(finite > 0 ? total / static_cast<double>(finite) : 0);
+      for (const auto& b : l.blocks) l.means.add(b.second);
+      l.since_resync = 0;
+    }
+  }
+}
+
+void BlockAverages::expire(std::uint64_t first_seq) {
+  for (Level& l : levels_) {
+    while (!l.blocks.empty() && l.blocks.front().first < first_seq) {
+      l.means.remove(l.blocks.front().second);
+      l.blocks.pop_front();
+    }
+  }
+}
+
+BlockAverages::Estimate BlockAverages::standard_error() const {
+  Estimate best;
+  for (const Level& l : levels_) {
+    const std::size_t n = l.blocks.size();
+    if (n < MIN_BLOCKS) break;  // longer blocks are fewer still
+    const double sd = l.means.deviation();
+    const double error = sd / std::sqrt(static_cast<double>(n - 1));
+    if (!std::isfinite(error)) return {NaN, l.length, n};
+    if (!(error <= best.error)) best = {error, l.length, n};  // NaN best: the first counts
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] SlidingHistory
 // ---------------------------------------------------------------------------
 
@@ -148,6 +212,12 @@ void SlidingHistory::reset() {
     k.clear(0);
     k.add(0);
   }
+  for (auto& p : parts_) {
+    p.clear(0);
+    p.add(0);
+  }
+  // The placeholder is sequence number 0; real points start at 1.
+  for (auto& b : kinetic_blocks_) b.clear(1);
   first_seq_ = 0;
   for (auto& e : extremes_) {
     e.clear();
@@ -190,11 +260,13 @@ SlidingHistory::Segments SlidingHistory::segments(int column) const {
 void SlidingHistory::pop_front() {
   kinetic_[0].remove(cols_[1][head_]);
   kinetic_[1].remove(cols_[2][head_]);
+  for (int p = 0; p < PARTS; ++p) parts_[p].remove(cols_[FIRST_PART + p][head_]);
   for (int s = 0; s < 4; ++s) non_finite_[s] -= !std::isfinite(cols_[s + 1][head_]);
   head_ = wrap(head_ + 1);
   --size_;
   ++first_seq_;
   for (auto& e : extremes_) e.expire(first_seq_);
+  for (auto& b : kinetic_blocks_) b.expire(first_seq_);
 }
 
 void SlidingHistory::record(const Point& values, double dt, const Parts& parts) {
@@ -212,6 +284,9 @@ void SlidingHistory::record(const Point& values, double dt, const Parts& parts) 
   ++size_;
   kinetic_[0].add(values[0]);
   kinetic_[1].add(values[1]);
+  kinetic_blocks_[0].add(values[0]);
+  kinetic_blocks_[1].add(values[1]);
+  for (int p = 0; p < PARTS; ++p) parts_[p].add(parts[p]);
   const std::uint64_t seq = first_seq_ + size_ - 1;
   extremes_[TIME].push(t, seq);
   for (int s = 0; s < 4; ++s) extremes_[s + 1].push(values[s], seq);
@@ -230,6 +305,10 @@ void SlidingHistory::resync_stats() {
   for (int k = 0; k < 2; ++k) {
     const auto [a, b] = series(k);
     kinetic_[k].resync(a, b);
+  }
+  for (int p = 0; p < PARTS; ++p) {
+    const auto [a, b] = parts(p);
+    parts_[p].resync(a, b);
   }
   since_resync_ = 0;
 }
@@ -261,6 +340,12 @@ std::pair<double, double> SlidingHistory::kinetic_stats(int n) const {
   const auto [a, b] = series(n - 1);
   return two_pass_stats(a, b);
 }
+
+BlockAverages::Estimate SlidingHistory::kinetic_error(int n) const {
+  return kinetic_blocks_.at(static_cast<std::size_t>(n - 1)).standard_error();
+}
+
+double SlidingHistory::part_mean(int p) const { return parts_.at(static_cast<std::size_t>(p)).mean(); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Text helpers

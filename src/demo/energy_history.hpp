@@ -100,6 +100,60 @@ class SlidingExtremes {
 std::pair<double, double> two_pass_stats(std::span<const double> first, std::span<const double> second);
 
 // ---------------------------------------------------------------------------
+// [SECTION] BlockAverages
+// ---------------------------------------------------------------------------
+
+// The standard error of a sliding window's mean when neighbouring values are
+// correlated (a dipole's kinetic energy remembers its last collisions), by
+// block averages: the window is cut into blocks of L consecutive values, and
+// the spread of the block means gives the error of the mean, sd(means) /
+// sqrt(blocks - 1). That is honest once L is long against the correlation
+// time; shorter blocks understate the error. The correlation time is not
+// known beforehand (it grows as the gas slows), so blocks of every length
+// BASE·2^k are kept at once, aligned on their own length, and the estimate
+// is the largest over the lengths that still have MIN_BLOCKS whole blocks in
+// the window: the error grows with L until L passes the correlation time and
+// then stays, so the largest is the plateau (or, with a window too short for
+// one, the best lower bound there is).
+//
+// Cost: a value adds into one partial sum per length; a finished block
+// enters its length's running sums (WindowStats) and leaves them when its
+// first value slides out of the window. No pass over the window.
+class BlockAverages {
+ public:
+  static constexpr std::size_t BASE = 32;       // values in a block of the shortest length
+  static constexpr int LEVELS = 14;             // lengths 32 ... 32·2^13 = 262,144
+  static constexpr std::size_t MIN_BLOCKS = 16; // whole blocks a length needs to count
+
+  struct Estimate {
+    double error = std::numeric_limits<double>::quiet_NaN();  // of the window's mean; NaN: too few blocks
+    std::size_t block_length = 0;                               // L of the estimate
+    std::size_t blocks = 0;                                     // whole blocks of that length in the window
+  };
+
+  // Empties it; the next value added has sequence number `origin`.
+  void clear(std::uint64_t origin);
+  // The value with the next sequence number.
+  void add(double x);
+  // The window now starts at sequence number first_seq: blocks that begin
+  // before it leave.
+  void expire(std::uint64_t first_seq);
+  Estimate standard_error() const;
+
+ private:
+  struct Level {
+    std::size_t length = 0;
+    double partial = 0;     // sum of the values of the block being filled
+    std::size_t filled = 0; // how many it has
+    std::deque<std::pair<std::uint64_t, double>> blocks;  // whole blocks: first sequence number, mean
+    WindowStats means;
+    std::size_t since_resync = 0;
+  };
+  std::array<Level, LEVELS> levels_;
+  std::uint64_t next_seq_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 // [SECTION] SlidingHistory
 // ---------------------------------------------------------------------------
 
@@ -181,6 +235,13 @@ class SlidingHistory {
   // n (1 or 2) over the whole window. O(1) except after an overflow of the
   // running sums, where two passes give the exact answer.
   std::pair<double, double> kinetic_stats(int n) const;
+  // The standard error of that mean, by block averages (the placeholder of
+  // a reset does not count).
+  BlockAverages::Estimate kinetic_error(int n) const;
+  // Mean of a part over the window (KT ... ROT2; STUCK: the share of points
+  // at which the pair was stuck). O(1); NaN while a value that is not finite
+  // is in the window.
+  double part_mean(int p) const;
 
  private:
   static constexpr int TIME = 0;
@@ -200,6 +261,8 @@ class SlidingHistory {
   std::size_t cap_ = 0, head_ = 0, size_ = 0;
   bool has_data_ = false;
   std::array<WindowStats, 2> kinetic_;  // series 0 and 1
+  std::array<BlockAverages, 2> kinetic_blocks_;
+  std::array<WindowStats, PARTS> parts_;
   std::array<SlidingExtremes, FIRST_PART> extremes_;  // the times and the four series
   std::array<plot::RingExtremes, 4> run_extremes_;     // series 0..3, slot by slot
   std::array<std::size_t, 4> non_finite_{};           // values not finite in the window

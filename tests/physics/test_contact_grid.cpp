@@ -126,15 +126,16 @@ TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
   // Charged, with gas, over many steps: walls, sticking and rescaling all
   // see the same velocities. At the demonstration's speed a particle moves
   // 5 a step, more than a cell, and many end a step exactly on a wall.
-  struct Case { const char* what; int count; double width, height, speed; int steps; };
+  // (The thin box takes short dipoles: a dipole must fit it at any angle.)
+  struct Case { const char* what; int count; double width, height, speed, r; int steps; };
   const Case cases[] = {
-      {"moderate", 1500, 200, 150, 3000, 60},
-      {"the demonstration at full speed", 2000, 1500, 500, 50000, 100},
-      {"dense and fast", 3000, 200, 150, 50000, 40},
-      {"thin and fast", 300, 1500, 20, 50000, 100},
+      {"moderate", 1500, 200, 150, 3000, 15, 60},
+      {"the demonstration at full speed", 2000, 1500, 500, 50000, 15, 100},
+      {"dense and fast", 3000, 200, 150, 50000, 15, 40},
+      {"thin and fast", 300, 1500, 20, 50000, 5, 100},
   };
   for (const auto& c : cases) {
-    ParticleSystem grid(c.count, 1, c.width, c.height, c.speed, 5, 15, 1, 1, 1, 1, 99);
+    ParticleSystem grid(c.count, 1, c.width, c.height, c.speed, 5, c.r, 1, 1, 1, 1, 99);
     ParticleSystem quad = grid;
     for (int step = 0; step < c.steps; ++step) {
       const StepResult a = grid.proceed(0.0001);
