@@ -27,6 +27,7 @@ int primary_display_width() {
 }  // namespace
 
 void init_graphics_layer() {
+  platform::prepare_process();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) gfx::throw_sdl_error("SDL_Init");
   fonts::ensure_ttf();
   // Loaders come up on first use anyway; a failure here shows at IMG_Load.

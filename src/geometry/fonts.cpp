@@ -1,9 +1,8 @@
 #include "fonts.hpp"
 
-#include <fontconfig/fontconfig.h>
+#include "platform.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -11,82 +10,13 @@
 namespace fonts {
 namespace {
 
-std::string normalise(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c == ' ' || c == '-' || c == '_') continue;
-    out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  return out;
-}
-
-// Free faces with the same metrics (and Cyrillic) for the families we ask for.
-std::string_view fallback_family(std::string_view normalised) {
-  if (normalised == "corbel") return "Carlito";
-  if (normalised == "couriernew") return "Liberation Mono";
-  return {};
-}
-
-struct Match {
-  std::string file;
-  std::string family;
-  bool bold = false;
-};
-
-FcConfig* config() {
-  static FcConfig* cfg = FcInitLoadConfigAndFonts();
-  return cfg;
-}
-
-Match fc_match(std::string_view family, bool bold) {
-  Match m;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(std::string(family).c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(config(), pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(config(), pat, &result);
-  if (found != nullptr) {
-    FcChar8* file = nullptr;
-    FcChar8* fam = nullptr;
-    int weight = FC_WEIGHT_REGULAR;
-    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) m.file = reinterpret_cast<char*>(file);
-    if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) m.family = reinterpret_cast<char*>(fam);
-    if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch) m.bold = weight >= FC_WEIGHT_DEMIBOLD;
-    FcPatternDestroy(found);
-  }
-  FcPatternDestroy(pat);
-  return m;
-}
-
-struct Resolved {
-  std::string file;
-  bool bold_face;  // the file itself is a bold face
-};
-
-Resolved resolve(std::string_view family, bool bold) {
-  static std::map<std::pair<std::string, bool>, Resolved> memo;
-  const std::string key = normalise(family);
-  auto it = memo.find({key, bold});
+// The platform's answer for a family, asked once per family and weight.
+platform::FontFile resolve(std::string_view family, bool bold) {
+  static std::map<std::pair<std::string, bool>, platform::FontFile> memo;
+  const std::pair<std::string, bool> key{std::string(family), bold};
+  auto it = memo.find(key);
   if (it != memo.end()) return it->second;
-
-  Resolved out{};
-  for (std::string_view candidate : {family, fallback_family(key)}) {
-    if (candidate.empty()) continue;
-    Match m = fc_match(candidate, bold);
-    if (!m.file.empty() && normalise(m.family) == normalise(candidate)) {
-      out = {m.file, m.bold};
-      break;
-    }
-  }
-  if (out.file.empty()) {
-    Match m = fc_match("sans-serif", bold);
-    out = {m.file, m.bold};
-  }
-  memo[{key, bold}] = out;
-  return out;
+  return memo[key] = platform::font_file(family, bold);
 }
 
 struct FontCloser {
@@ -115,20 +45,16 @@ TTF_Font* open_cached(const std::string& path, int pixel_size, bool synthetic_bo
 
 }  // namespace
 
-std::string resolve_family(std::string_view family, bool bold) { return resolve(family, bold).file; }
+std::string resolve_family(std::string_view family, bool bold) { return resolve(family, bold).path; }
 
 std::string default_font_path() {
-  static const std::string path = [] {
-    Match m = fc_match("DejaVu Sans", false);
-    if (!m.file.empty() && normalise(m.family) == "dejavusans") return m.file;
-    return fc_match("sans-serif", false).file;
-  }();
+  static const std::string path = platform::default_font_file();
   return path;
 }
 
 TTF_Font* system_font(std::string_view family, int pixel_size, bool bold) {
-  Resolved r = resolve(family, bold);
-  return open_cached(r.file, pixel_size, bold && !r.bold_face);
+  const platform::FontFile f = resolve(family, bold);
+  return open_cached(f.path, pixel_size, bold && !f.bold_face);
 }
 
 TTF_Font* file_font(const std::string& path, int pixel_size) { return open_cached(path, pixel_size, false); }

@@ -1,10 +1,10 @@
 // Fonts by family name, and text rendering.
 //
-// The screens ask for the families "corbel" and "couriernew". fontconfig
-// resolves a family to a file: the named face when it is installed, else a
-// close free face with Cyrillic (Carlito for corbel, Liberation Mono for
-// couriernew), else the default sans face. A missing font never ends the
-// program: the last resort is whatever fontconfig calls "sans-serif".
+// The screens ask for the families "corbel" and "couriernew". The platform
+// layer resolves a family to a file (platform::font_file): the named face
+// when it is installed, else a close free face with Cyrillic (Carlito for
+// corbel, Liberation Mono for couriernew), else the default sans face. A
+// missing font never ends the program.
 //
 // Opened fonts are cached by (file, pixel size, bold) for the life of the
 // program: opening a face costs far more than rendering a caption, and the

@@ -2,18 +2,28 @@
 // interface; no other folder tests the platform it is built for.
 //
 // Index
-//   [SECTION] Start-up   the DPI call, the window's presentation path
+//   [SECTION] Start-up   the process, the DPI call, the window's presentation path
+//   [SECTION] Fonts      family names to font files
 #pragma once
 
 #include <SDL2/SDL.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // ---------------------------------------------------------------------------
 // [SECTION] Start-up
 // ---------------------------------------------------------------------------
+
+// Readies the process before anything else runs; once is enough, later
+// calls do nothing. Windows: tells SDL that main() is the program's own (no
+// SDL2main) and, when the program was started from a console, sends the
+// standard output and error streams that lead nowhere (the program is a
+// GUI program, which opens no console window) to that console, in UTF-8.
+// Elsewhere it does nothing.
+void prepare_process();
 
 // Marks the process DPI-aware where the system scales windows otherwise
 // (Windows: SetProcessDPIAware of user32, its result not examined). When the
@@ -48,5 +58,30 @@ bool is_software_gl(const std::string& renderer_name);
 // presents the surface through a texture, "" when through the native
 // framebuffer (or when the window has no surface yet).
 std::string surface_renderer(SDL_Window* window);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Fonts
+// ---------------------------------------------------------------------------
+
+// The file of a font family's face (its name compared without case, spaces,
+// hyphens and underscores). `bold` prefers a bold face; `bold_face` tells
+// whether the file is one. When the family is not installed: the free face
+// with its metrics and Cyrillic (Carlito for corbel, Liberation Mono for
+// couriernew), else the default face. Never fails: "" only when no font at
+// all is found.
+//   Linux: fontconfig (its "sans-serif" the last resort).
+//   Windows: the registry's font lists and the usual file names in the
+//   Windows fonts folder and the user's, then the fonts folder beside the
+//   program, which the Windows zip fills with the free faces (Arial the
+//   last resort).
+struct FontFile {
+  std::string path;
+  bool bold_face = false;
+};
+FontFile font_file(std::string_view family, bool bold);
+
+// The file of the default face (DejaVu Sans, else the platform's default
+// sans face).
+std::string default_font_file();
 
 }  // namespace platform
