@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
-# Safe to run again: apt-get skips what is already there.
+# Installs every Debian package the build, the program and the tests need;
+# with --windows also what the Windows cross build and its tests under wine
+# need (scripts/windows.sh). Installs only what is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +12,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib time
 )
+if [ "${1:-}" = "--windows" ]; then
+  PACKAGES+=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
