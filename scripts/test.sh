@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (tests and benchmarks included) and runs every
-# test through CTest. Exits non-zero on any failure.
+# test through CTest; then builds the Windows zip and runs its tests under
+# wine (scripts/windows.sh --test). Exits non-zero on any failure.
 # Tests labelled "long" or "soak" are opt-in: run them with
 #   ctest --preset debug-asan -L long
 set -euo pipefail
@@ -10,4 +11,12 @@ cd "$root"
 bash scripts/install-deps.sh
 cmake --preset debug-asan
 cmake --build --preset debug-asan -j "$(nproc)"
-ctest --preset debug-asan -LE "long|soak" -j "$(nproc)"
+linux=0
+ctest --preset debug-asan -LE "long|soak" -j "$(nproc)" || linux=$?
+# The Windows suite runs whatever the Linux one gave.
+windows=0
+bash scripts/windows.sh --test || windows=$?
+if [ "$linux" -ne 0 ] || [ "$windows" -ne 0 ]; then
+  echo "test.sh: Linux suite status $linux, Windows suite status $windows" >&2
+  exit 1
+fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up with a broken image file: each of the nine images in turn, in a
-# copy of the image folder, replaced by an empty file and by garbage bytes.
+# copy of the image folder, missing, replaced by an empty file and by garbage
+# bytes.
 # The program must end with status 1 and one line on stderr naming the file;
 # no crash, no sanitizer report. A third form keeps the file's first bytes
 # (a real signature) before the garbage: a decoder may still make a picture
@@ -18,10 +19,11 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 garbage() { python3 -c "import random,sys; r=random.Random($2); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range($1)))"; }
 
 for file in "${files[@]}"; do
-  for form in empty garbage signed; do
+  for form in missing empty garbage signed; do
     dir="$work/$file.$form"
-    rm -rf "$dir" && mkdir -p "$dir" && cp "$images"/* "$dir"/
+    rm -rf "$dir" && mkdir -p "$dir" && cp -r "$images"/* "$dir"/
     case $form in
+      missing) rm "$dir/$file" ;;
       empty) : >"$dir/$file" ;;
       garbage) garbage 4096 "${#file}" >"$dir/$file" ;;
       signed) { head -c 16 "$images/$file"; garbage 4096 7; } >"$dir/$file" ;;
