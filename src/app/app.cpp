@@ -110,7 +110,7 @@ void App::run_frame() {
 
 void App::present(const ScreenRef& drawn) {
   damage_.clear();
-  const bool partial = drawn.identity() == presented_ && drawn.damage(damage_);
+  const bool partial = partial_present && drawn.identity() == presented_ && drawn.damage(damage_);
   // Until the update has gone through, the display's frame is unknown.
   presented_ = nullptr;
   if (partial) {

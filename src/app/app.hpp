@@ -171,6 +171,10 @@ class App {
   // same pixels on the display.
   void run_frame();
 
+  // Present only the rectangles a screen names as changed (see run_frame);
+  // false: every frame whole (what a benchmark compares against).
+  bool partial_present = true;
+
   // Ends the process with `status` through the exit action. When the action
   // returns (tests), exit_requested stays true and callers stop at once.
   void end_process(int status = 0);
