@@ -25,6 +25,7 @@
 #include "geometry.hpp"
 #include "gui.hpp"
 #include "particle_system.hpp"
+#include "run_saver.hpp"
 #include "surface.hpp"
 
 #include <SDL2/SDL.h>
@@ -168,6 +169,16 @@ class DemoScreen {
   std::vector<ui::Button> warp_buttons;
   double sim_rate = 0;
 
+  // 14. Saving the run (Ctrl+S or this button, in every mode): the history
+  //     as a CSV file and the chart as a PNG (run_saver.hpp). The button
+  //     sits at design (1480, 505), the line that tells how the last save
+  //     went at (1000, 622), kept to x 1590; the line stays until the next
+  //     save or Start.
+  ui::Button save_button;
+  void save();
+  // The line as drawn in the current language; empty when there is none.
+  const std::string& save_line() const;
+
   // The build rule: a new system from the parameter fields.
   std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
 
@@ -196,6 +207,7 @@ class DemoScreen {
   void draw_gas();
   void draw_dipoles();
   void draw_widgets();
+  void draw_save_control();
   SDL_Surface* text_image(const std::string& text);
 
   // What the redraw leaves for damage(): everything that may change the
@@ -233,6 +245,12 @@ class DemoScreen {
   // Rendered texts by content; a label renders once, a statistics line once
   // per value it shows.
   std::unordered_map<std::string, gfx::SurfacePtr> text_cache_;
+  // The save line: its font, its text fitted in both languages (English,
+  // Russian), their images once drawn; the language the button was made in.
+  TTF_Font* save_font_;
+  std::array<std::string, 2> save_lines_;
+  std::array<gfx::SurfacePtr, 2> save_images_;
+  bool save_button_russian_;
 };
 
 }  // namespace demo
