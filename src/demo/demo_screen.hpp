@@ -11,7 +11,8 @@
 // sliders' values into the parameter fields and charge / charge_mass / m
 // into the running system), then _update_screen() (background, statistics
 // lines, texts, buttons, box; by mode: step, record, slide, chart, gas,
-// dipoles; buttons; widgets).
+// dipoles; buttons; widgets; the time-warp control; the save button and
+// the line of the last save).
 //
 // Failures. In every mode the part of the frame that touches the simulation
 // state (step, record, chart, gas, dipoles) runs guarded: any exception ends
@@ -97,7 +98,8 @@ class DemoScreen {
   // between, and its mode, language, time-warp, box size and widgets are
   // as they were. The rectangles then cover the box with the gas and the
   // dipoles (this frame's and the last one's), the chart, the statistics
-  // lines and the time-warp line. False after any other change.
+  // lines and the time-warp line. False after any other change. (The save
+  // button and its line change only through input, a save or Start.)
   bool damage(std::vector<SDL_Rect>& rects) const;
 
   // 1. The App, its window surface, its scale.

@@ -219,10 +219,21 @@ SaveResult save_run(const SlidingHistory& history, bool russian) {
 // [SECTION] Message
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A path as UTF-8 text, what the fonts take (on Windows string() would give
+// the ANSI code page).
+std::string utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+}  // namespace
+
 SaveMessage save_message(const SaveResult& r, bool ru) {
-  if (r.ok()) return {ru ? "Сохранено: " : "Saved: ", r.csv.stem().string(), ".csv, .png"};
+  if (r.ok()) return {ru ? "Сохранено: " : "Saved: ", utf8(r.csv.stem()), ".csv, .png"};
   const std::string head = ru ? "Не удалось сохранить: " : "Could not save: ";
-  const std::string folder = r.folder.string();
+  const std::string folder = utf8(r.folder);
   const std::error_code& e = r.error;
   if (e == std::errc::no_such_file_or_directory || e == std::errc::not_a_directory) {
     if (r.folder.empty()) return {head, ru ? "не найдена папка для сохранения" : "no folder to save in", ""};
