@@ -114,6 +114,25 @@ constexpr std::array<double, 5> READOUT_COLUMNS{1000, 1090, 1250, 1350, 1440};
 // How long the rate is averaged over before the line shows a new figure.
 constexpr double RATE_PERIOD = 0.5;
 
+// The save button and the line under the equipartition readout (design
+// x 1000-1590, y 505-650).
+constexpr geo::Vec2 SAVE_BUTTON_AT{1480, 505}, SAVE_BUTTON_SIZE{110, 28};
+constexpr double SAVE_BUTTON_FONT = 18;
+constexpr const char* SAVE_RU = "Сохранить";
+constexpr const char* SAVE_EN = "Save";
+constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 622, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 18;
+
+ui::Button make_save_button(app::App& app) {
+  return ui::Button(app, app.russian ? SAVE_RU : SAVE_EN, SAVE_BUTTON_AT, SAVE_BUTTON_SIZE, SAVE_BUTTON_FONT);
+}
+
+// Ctrl+S, first press only (a held key repeats), without Alt or the system key.
+bool is_save_key(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat != 0 || e.key.keysym.sym != SDLK_s) return false;
+  const Uint16 mod = e.key.keysym.mod;
+  return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+}
+
 // The smallest rectangle holding both (an empty one adds nothing).
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
   if (a.w <= 0 || a.h <= 0) return b;
@@ -209,8 +228,11 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       positions(label_positions()),
       eng_positions(label_positions()),
       history(options.history_span),
+      save_button(make_save_button(a)),
       options_(std::move(options)),
-      readout_font_(ui::scaled_font(a.scale, READOUT_FONT, /*bold=*/false)) {
+      readout_font_(ui::scaled_font(a.scale, READOUT_FONT, /*bold=*/false)),
+      save_font_(ui::scaled_font(a.scale, SAVE_LINE_FONT, /*bold=*/false)),
+      save_button_russian_(a.russian) {
   buttons_key_ = mode * 2 + (app.russian ? 1 : 0);
   for (int i = 0; i < 10; ++i) {
     strings[i] = LABELS_RU[i];
@@ -274,7 +296,12 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   particle_system->charge = charge;
   particle_system->charge_mass = charge_mass;
   particle_system->m = m;
-  // 9. Time-warp keys, unless a value box takes the typing.
+  // 9. Ctrl+S saves, also while a value box is focused (it takes digits
+  //    only, so the key is no typing of its).
+  for (const SDL_Event& e : batch) {
+    if (is_save_key(e)) save();
+  }
+  // 10. Time-warp keys, unless a value box takes the typing.
   if (std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); })) return;
   for (const SDL_Event& e : batch) {
     if (e.type != SDL_KEYDOWN) continue;
@@ -295,6 +322,7 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
       mode = ACTIVATED;
       particle_system = build_particle_system();
       history.reset();
+      save_lines_ = {};
     } else if (is(msg, STOP_RU, STOP_EN)) {
       mode = PAUSED;
     } else if (is(msg, CONTINUE_RU, CONTINUE_EN)) {
@@ -308,7 +336,27 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
   for (std::size_t i = 0; i < warp_buttons.size(); ++i) {
     if (draw::rect_collides_pos(warp_buttons[i].rect, mouse_position)) set_warp(static_cast<int>(i));
   }
+  if (draw::rect_collides_pos(save_button.rect, mouse_position)) save();
 }
+
+void DemoScreen::save() {
+  // Reads the history, touches nothing else of the run; the line in both
+  // languages, fitted now, so the language may change afterwards.
+  const int max_width = geo::to_pixels(SAVE_LINE_RIGHT * scale) - geo::to_pixels(SAVE_LINE_X * scale);
+  const auto width = [this](const std::string& text) {
+    int w = 0;
+    return TTF_SizeUTF8(save_font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
+  };
+  save_images_ = {};
+  try {
+    const SaveResult result = save_run(history, app.russian);
+    for (const bool ru : {false, true}) save_lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
+  } catch (...) {  // out of memory for the line itself
+    save_lines_ = {"Could not save", "Не удалось сохранить"};
+  }
+}
+
+const std::string& DemoScreen::save_line() const { return save_lines_[app.russian ? 1 : 0]; }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Redraw
@@ -362,6 +410,25 @@ void DemoScreen::draw_warp_control() {
   ui::blit_at(screen, image, at);
   texts_ = unite(texts_, {at.x, at.y, image->w, image->h});
   for (const ui::Button& b : warp_buttons) b.draw_button();
+}
+
+void DemoScreen::draw_save_control() {
+  // Both change only through input (a save, Start, the language), after
+  // which the whole window is presented: they are no part of damage().
+  if (save_button_russian_ != app.russian) {
+    save_button = make_save_button(app);
+    save_button_russian_ = app.russian;
+  }
+  save_button.draw_button();
+  const int lang = app.russian ? 1 : 0;
+  if (save_lines_[lang].empty()) return;
+  if (!save_images_[lang]) save_images_[lang] = ui::render_line(save_font_, save_lines_[lang]);
+  // Fitted already; the clip keeps even a bare ellipsis inside the area.
+  SDL_Surface* image = save_images_[lang].get();
+  const int x = geo::to_pixels(SAVE_LINE_X * scale), y = geo::to_pixels(SAVE_LINE_Y * scale);
+  SDL_Rect part{0, 0, std::min(image->w, geo::to_pixels(SAVE_LINE_RIGHT * scale) - x), image->h};
+  SDL_Rect at{x, y, part.w, part.h};
+  if (part.w > 0 && SDL_BlitSurface(image, &part, screen, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
 }
 
 SlidingHistory::Parts DemoScreen::step_parts() const {
@@ -507,6 +574,8 @@ void DemoScreen::_update_screen() {
   // 8. The time-warp control and the equipartition readout.
   draw_warp_control();
   draw_readout();
+  // 9. The save button and line.
+  draw_save_control();
   // What changed since the redraw before (damage()).
   const StillState now = still_state(mode_before);
   damage_valid_ = has_redrawn_ && !input_since_redraw_ && now == still_ && now.mode_before == now.mode_after;
@@ -588,9 +657,7 @@ void DemoScreen::draw_chart() {
   // The chart reads the ring buffer in place, with what the history keeps
   // of it (ranges, extremes of runs), so a full history costs the chart no
   // pass over its 200,000 points.
-  EnergyHistory view{history.times_view(), {}};
-  for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
-  chart_ = draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
+  chart_ = draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), chart_view(history), app.russian);
 }
 
 void DemoScreen::draw_gas() {

@@ -11,7 +11,8 @@
 // sliders' values into the parameter fields and charge / charge_mass / m
 // into the running system), then _update_screen() (background, statistics
 // lines, texts, buttons, box; by mode: step, record, slide, chart, gas,
-// dipoles; buttons; widgets).
+// dipoles; buttons; widgets; the time-warp control; the save button and
+// the line of the last save).
 //
 // Failures. In every mode the part of the frame that touches the simulation
 // state (step, record, chart, gas, dipoles) runs guarded: any exception ends
@@ -25,6 +26,7 @@
 #include "geometry.hpp"
 #include "gui.hpp"
 #include "particle_system.hpp"
+#include "run_saver.hpp"
 #include "surface.hpp"
 
 #include <SDL2/SDL.h>
@@ -96,7 +98,8 @@ class DemoScreen {
   // between, and its mode, language, time-warp, box size and widgets are
   // as they were. The rectangles then cover the box with the gas and the
   // dipoles (this frame's and the last one's), the chart, the statistics
-  // lines and the time-warp line. False after any other change.
+  // lines and the time-warp line. False after any other change. (The save
+  // button and its line change only through input, a save or Start.)
   bool damage(std::vector<SDL_Rect>& rects) const;
 
   // 1. The App, its window surface, its scale.
@@ -168,6 +171,16 @@ class DemoScreen {
   std::vector<ui::Button> warp_buttons;
   double sim_rate = 0;
 
+  // 14. Saving the run (Ctrl+S or this button, in every mode): the history
+  //     as a CSV file and the chart as a PNG (run_saver.hpp). The button
+  //     sits at design (1480, 505), the line that tells how the last save
+  //     went at (1000, 622), kept to x 1590; the line stays until the next
+  //     save or Start.
+  ui::Button save_button;
+  void save();
+  // The line as drawn in the current language; empty when there is none.
+  const std::string& save_line() const;
+
   // The build rule: a new system from the parameter fields.
   std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
 
@@ -197,6 +210,7 @@ class DemoScreen {
   void draw_gas();
   void draw_dipoles();
   void draw_widgets();
+  void draw_save_control();
   SDL_Surface* text_image(const std::string& text);
 
   // What the redraw leaves for damage(): everything that may change the
@@ -237,6 +251,12 @@ class DemoScreen {
   // The equipartition readout's font and rendered cells.
   TTF_Font* readout_font_;
   std::unordered_map<std::string, gfx::SurfacePtr> readout_cache_;
+  // The save line: its font, its text fitted in both languages (English,
+  // Russian), their images once drawn; the language the button was made in.
+  TTF_Font* save_font_;
+  std::array<std::string, 2> save_lines_;
+  std::array<gfx::SurfacePtr, 2> save_images_;
+  bool save_button_russian_;
 };
 
 }  // namespace demo
