@@ -555,7 +555,7 @@ void DemoScreen::draw_chart() {
   // pass over its 200,000 points.
   EnergyHistory view{history.times_view(), {}};
   for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
-  chart_ = draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
+  chart_ = draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian).rect;
 }
 
 void DemoScreen::draw_gas() {
