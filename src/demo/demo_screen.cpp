@@ -336,6 +336,10 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
   for (std::size_t i = 0; i < warp_buttons.size(); ++i) {
     if (draw::rect_collides_pos(warp_buttons[i].rect, mouse_position)) set_warp(static_cast<int>(i));
   }
+  for (std::size_t k = 0; k < legend_entries_.size(); ++k) {
+    const SDL_Rect& e = legend_entries_[k];
+    if (draw::rect_collides_pos({e.x, e.y, e.w, e.h}, mouse_position)) shown_series[k] = !shown_series[k];
+  }
   if (draw::rect_collides_pos(save_button.rect, mouse_position)) save();
 }
 
@@ -349,7 +353,7 @@ void DemoScreen::save() {
   };
   save_images_ = {};
   try {
-    const SaveResult result = save_run(history, app.russian);
+    const SaveResult result = save_run(history, app.russian, shown_series);
     for (const bool ru : {false, true}) save_lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
   } catch (...) {  // out of memory for the line itself
     save_lines_ = {"Could not save", "Не удалось сохранить"};
@@ -550,6 +554,7 @@ void DemoScreen::_update_screen() {
   last_scene_ = scene_;
   last_texts_ = texts_;
   scene_ = texts_ = chart_ = SDL_Rect{};
+  legend_entries_ = {};
   // 1. Background.
   fill_rect(screen, {0, 0, screen->w, screen->h}, map_rgb(screen, bg_color));
   // 2. Statistics lines from the history left by the previous frame.
@@ -599,6 +604,7 @@ DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
     st.slider_held[i] = all_sliders[i]->held();
     st.box_focus[i] = all_boxes[i]->focused();
   }
+  st.shown_series = shown_series;
   return st;
 }
 
@@ -657,7 +663,10 @@ void DemoScreen::draw_chart() {
   // The chart reads the ring buffer in place, with what the history keeps
   // of it (ranges, extremes of runs), so a full history costs the chart no
   // pass over its 200,000 points.
-  chart_ = draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), chart_view(history), app.russian);
+  const ChartPlacement placed =
+      draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), chart_view(history), app.russian, shown_series);
+  chart_ = placed.rect;
+  legend_entries_ = placed.legend_entries;
 }
 
 void DemoScreen::draw_gas() {

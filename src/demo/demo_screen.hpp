@@ -180,6 +180,9 @@ class DemoScreen {
   void save();
   // The line as drawn in the current language; empty when there is none.
   const std::string& save_line() const;
+  // 15. The chart's series shown (kinetic 1, kinetic 2, potential, total);
+  //     a press on a series' legend entry hides or shows it.
+  std::array<bool, 4> shown_series{true, true, true, true};
 
   // The build rule: a new system from the parameter fields.
   std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
@@ -222,6 +225,7 @@ class DemoScreen {
     std::array<int, 10> slider_values{};
     std::array<bool, 10> slider_held{};
     std::array<bool, 10> box_focus{};
+    std::array<bool, 4> shown_series{};
     bool operator==(const StillState&) const = default;
   };
   StillState still_state(int mode_before) const;
@@ -233,6 +237,7 @@ class DemoScreen {
   SDL_Rect scene_{}, last_scene_{};  // box, gas, dipoles: this redraw, the one before
   SDL_Rect texts_{}, last_texts_{};  // statistics and time-warp lines
   SDL_Rect chart_{};
+  std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
 
   DemoOptions options_;
   CircleStamps circles_;

@@ -101,13 +101,15 @@ void write_csv_file(const fs::path& file, const SlidingHistory& history) {
   if (!out) throw SaveFailure{errno_or(std::errc::io_error), {}};
 }
 
-void write_chart_file(const fs::path& file, const SlidingHistory& history, bool russian) {
-  plot::Figure& fig = build_energy_chart(chart_view(history), russian);
+void write_chart_file(const fs::path& file, const SlidingHistory& history, bool russian, const ShownSeries& shown) {
+  plot::Figure& fig = build_energy_chart(chart_view(history), russian, shown);
   CloseFigure release{fig};
   if (fig.canvas == nullptr) throw std::logic_error("the chart has no canvas");
   errno = 0;
   try {
-    fig.canvas->print_figure(file.string());  // the format follows the extension: .png
+    const std::u8string name = file.u8string();  // the export takes UTF-8 names everywhere
+    // The format follows the extension: .png.
+    fig.canvas->print_figure(std::string(reinterpret_cast<const char*>(name.data()), name.size()));
   } catch (const std::runtime_error&) {
     throw SaveFailure{errno_or(std::errc::io_error), {}};
   }
@@ -166,7 +168,8 @@ std::string save_stem(const std::tm& local) {
   return std::string(buf.data(), n);
 }
 
-SaveResult save_run(const fs::path& folder, const std::string& stem, const SlidingHistory& history, bool russian) {
+SaveResult save_run(const fs::path& folder, const std::string& stem, const SlidingHistory& history, bool russian,
+                    const ShownSeries& shown) {
   SaveResult result;
   result.folder = folder;
   fs::path csv_tmp, png_tmp;
@@ -186,7 +189,7 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
     csv_tmp = folder / ("." + stem + "-" + token + ".part.csv");
     png_tmp = folder / ("." + stem + "-" + token + ".part.png");
     write_csv_file(csv_tmp, history);
-    write_chart_file(png_tmp, history, russian);
+    write_chart_file(png_tmp, history, russian, shown);
     std::tie(result.csv, result.png) = claim_names(folder, stem, csv_tmp, png_tmp);
     return result;
   } catch (const SaveFailure& f) {
@@ -204,9 +207,9 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
   return result;
 }
 
-SaveResult save_run(const SlidingHistory& history, bool russian) {
+SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown) {
   try {
-    return save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian);
+    return save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown);
   } catch (const std::exception& e) {  // out of memory on the way to the folder
     SaveResult result;
     result.error = std::make_error_code(std::errc::not_enough_memory);

@@ -79,10 +79,11 @@ struct SaveResult {
 // leaves neither file behind (nor a temporary one). Never throws; the
 // history is only read. The chart backend must be selected
 // (setup_energy_chart).
+// The chart shows the series `shown` shows, as the screen does.
 SaveResult save_run(const std::filesystem::path& folder, const std::string& stem, const SlidingHistory& history,
-                    bool russian);
+                    bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
 // The same in save_folder(), the stem from the local time now.
-SaveResult save_run(const SlidingHistory& history, bool russian);
+SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Message

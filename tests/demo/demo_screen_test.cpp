@@ -58,13 +58,17 @@ class DemoScreenTest : public ::testing::Test {
     return *screen_;
   }
 
+  // A press at `p`, through the input step.
+  static void press_at(DemoScreen& d, geo::Position p) {
+    draw::set_pointer_source([p] { return draw::PointerState{p, 0}; });
+    d.handle_events({sdl_test::press(p.x, p.y)});
+  }
+
   // A press on the button with this caption, through the input step.
   void click(DemoScreen& d, const std::string& caption) {
     for (const ui::Button& b : d.buttons) {
       if (b.msg != caption) continue;
-      const geo::Position p{b.rect.left + b.rect.width / 2, b.rect.top + b.rect.height / 2};
-      draw::set_pointer_source([p] { return draw::PointerState{p, 0}; });
-      d.handle_events({sdl_test::press(p.x, p.y)});
+      press_at(d, {b.rect.left + b.rect.width / 2, b.rect.top + b.rect.height / 2});
       return;
     }
     FAIL() << "no button " << caption;
@@ -450,6 +454,92 @@ TEST_F(DemoScreenTest, OnAHalfWidthDisplayEverythingScalesAndTruncates) {
   EXPECT_EQ(d.buttons[0].rect, (geo::Rectangle{500, 400, 125, 35}));
   EXPECT_EQ(d.textbox_m.font_size(), 20);
   EXPECT_EQ(d.textbox_m.rect().w, 30);
+}
+
+// ---------------------------------------------------------------------------
+// The chart's legend
+// ---------------------------------------------------------------------------
+
+// Where the chart of the screen's history lands and puts its legend rows:
+// the same chart drawn on a scratch surface at the screen's place for it.
+demo::ChartPlacement chart_placement(DemoScreen& d) {
+  demo::EnergyHistory view{d.history.times_view(), {}};
+  for (int k = 0; k < 4; ++k) view.data[k] = d.history.series_view(k);
+  gfx::SurfacePtr scratch = gfx::make_rgba_surface(d.screen->w, d.screen->h);
+  return demo::draw_energy_chart(scratch.get(), 0, static_cast<int>(500 * d.scale), view, d.app.russian);
+}
+
+// Pixels of colour `c` in the part of `area` on the surface.
+int count_color(const SDL_Surface* s, SDL_Color c, SDL_Rect area) {
+  const SDL_Rect whole{0, 0, s->w, s->h};
+  if (SDL_IntersectRect(&area, &whole, &area) == SDL_FALSE) return 0;
+  int n = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const SDL_Color p = sdl_test::read_pixel(s, x, y);
+      n += p.r == c.r && p.g == c.g && p.b == c.b;
+    }
+  return n;
+}
+
+geo::Position centre(const SDL_Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+TEST_F(DemoScreenTest, APressOnALegendRowHidesAndShowsItsSeriesAtEveryScale) {
+  const std::array<SDL_Color, 4> colors{SDL_Color{255, 215, 0, 255}, SDL_Color{0, 128, 0, 255},
+                                        SDL_Color{128, 0, 128, 255}, SDL_Color{165, 42, 42, 255}};
+  const SDL_Color grey{191, 191, 191, 255};  // a hidden row's sample and label
+  for (int display_width : {1920, 960}) {
+    SCOPED_TRACE(display_width);
+    open_app(display_width);
+    DemoScreen& d = make();
+    click(d, "Начать");
+    for (int i = 0; i < 3; ++i) d._update_screen();
+    const demo::ChartPlacement placed = chart_placement(d);
+    const auto& rows = placed.legend_entries;
+    for (std::size_t k = 0; k < 4; ++k) {
+      press_at(d, centre(rows[k]));
+      std::array<bool, 4> want{true, true, true, true};
+      want[k] = false;
+      EXPECT_EQ(d.shown_series, want) << k;
+      d._update_screen();
+      for (std::size_t j = 0; j < 4; ++j)
+        EXPECT_EQ(count_color(app_->screen, colors[j], placed.rect) > 0, j != k) << "hidden " << k << ", colour " << j;
+      EXPECT_GT(count_color(app_->screen, grey, rows[k]), 0) << k;
+      press_at(d, centre(rows[k]));
+      EXPECT_EQ(d.shown_series, (std::array<bool, 4>{true, true, true, true})) << k;
+      d._update_screen();
+    }
+    // The rows touch: the last pixel line of one row toggles that row alone.
+    press_at(d, {rows[0].x + 2, rows[0].y + rows[0].h - 1});
+    EXPECT_EQ(d.shown_series, (std::array<bool, 4>{false, true, true, true}));
+    press_at(d, {rows[0].x + 2, rows[0].y + rows[0].h - 1});
+    // Just outside the legend: nothing.
+    for (geo::Position p : {geo::Position{rows[0].x + rows[0].w, rows[0].y + 2}, geo::Position{rows[0].x + 2, rows[0].y - 1},
+                            geo::Position{rows[3].x + 2, rows[3].y + rows[3].h}, geo::Position{rows[1].x - 1, rows[1].y + 2}}) {
+      press_at(d, p);
+      EXPECT_EQ(d.shown_series, (std::array<bool, 4>{true, true, true, true})) << p.x << "," << p.y;
+    }
+    // Paused and not started alike.
+    enter(d, PAUSED);
+    press_at(d, centre(rows[3]));
+    EXPECT_FALSE(d.shown_series[3]);
+    enter(d, NOT_STARTED);
+    press_at(d, centre(rows[3]));
+    EXPECT_TRUE(d.shown_series[3]);
+  }
+}
+
+TEST_F(DemoScreenTest, AToggleWithoutInputStillRedrawsTheWholeWindow) {
+  DemoScreen& d = make();
+  click(d, "Начать");
+  d._update_screen();
+  d._update_screen();
+  std::vector<SDL_Rect> rects;
+  ASSERT_TRUE(d.damage(rects));
+  d._check_buttons(centre(chart_placement(d).legend_entries[3]));  // not through the input step
+  ASSERT_FALSE(d.shown_series[3]);
+  d._update_screen();
+  EXPECT_FALSE(d.damage(rects));
 }
 
 TEST_F(DemoScreenTest, ACloseRequestEndsTheProcessBeforeAnythingElseOfTheBatch) {

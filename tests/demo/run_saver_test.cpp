@@ -408,7 +408,7 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   ASSERT_NE(png, nullptr) << IMG_GetError();
   gfx::SurfacePtr scratch = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 2000, 1000, 32, SDL_PIXELFORMAT_ARGB8888),
                                        "SDL_CreateRGBSurfaceWithFormat");
-  const SDL_Rect chart = demo::draw_energy_chart(scratch.get(), 0, 0, demo::chart_view(d.history), true);
+  const SDL_Rect chart = demo::draw_energy_chart(scratch.get(), 0, 0, demo::chart_view(d.history), true).rect;
   EXPECT_EQ(png->w, chart.w);
   EXPECT_EQ(png->h, chart.h);
   SDL_FreeSurface(png);
