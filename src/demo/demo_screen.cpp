@@ -69,6 +69,13 @@ constexpr std::array<const char*, 10> LABELS_EN{
     "Number of particles", "Average speed of particles", "Particle mass", "Particle radius", "Width",
     "Height", "Charge radius", "Distance between charges", "Charge value", "Charge mass"};
 
+// Labels and statistics lines: little_font's design size, and the design
+// x that the labels (up to the window's right edge) and the statistics lines
+// (up to the parameter column) end before, margins kept.
+constexpr double TEXT_FONT = 30;
+constexpr double LABELS_RIGHT = 1920 - 5;
+constexpr double STATISTICS_RIGHT = COLUMN_X - 10;
+
 std::array<geo::Vec2, 14> label_positions() {
   std::array<geo::Vec2, 14> p{};
   for (int i = 0; i < 10; ++i) p[i] = {1600, 20.0 + 100 * i};
@@ -176,7 +183,7 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
     : app(a),
       screen(a.screen),
       scale(a.scale),
-      little_font(ui::scaled_font(a.scale, 30, /*bold=*/false)),
+      little_font(ui::scaled_font(a.scale, TEXT_FONT, /*bold=*/false)),
       buttons(make_buttons(NOT_STARTED)),
       slider(make_slider(a.screen, a.scale, 0)),
       textbox(make_box(a.screen, a.scale, 0)),
@@ -397,21 +404,30 @@ void DemoScreen::update_statistics() {
   }
 }
 
-SDL_Surface* DemoScreen::text_image(const std::string& text) {
-  auto it = text_cache_.find(text);
-  if (it != text_cache_.end()) return it->second.get();
+SDL_Surface* DemoScreen::text_image(const std::string& text, int max_width) {
+  const auto it = text_cache_.find(text);
+  if (it != text_cache_.end() && it->second.max_width == max_width) return it->second.image.get();
   // Labels stay; statistics lines come and go with their numbers. Starting
   // afresh now and then keeps the cache small.
-  if (text_cache_.size() >= 256) text_cache_.clear();
-  return text_cache_.emplace(text, ui::render_line(little_font, text)).first->second.get();
+  if (it == text_cache_.end() && text_cache_.size() >= 256) text_cache_.clear();
+  gfx::SurfacePtr image = max_width == std::numeric_limits<int>::max()
+                              ? ui::render_line(little_font, text)
+                              : ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(TEXT_FONT * scale),
+                                                       /*bold=*/false, text, max_width);
+  RenderedText& slot = text_cache_[text];
+  slot = {max_width, std::move(image)};
+  return slot.image.get();
 }
 
 void DemoScreen::draw_texts() {
   const auto& texts = app.russian ? strings : eng_strings;
   const auto& places = app.russian ? positions : eng_positions;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    SDL_Surface* image = text_image(texts[i]);
     const geo::Position at{geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)};
+    // A label may reach the window's right edge, a statistics line the
+    // parameter column; a longer one is drawn smaller.
+    const int right = geo::to_pixels((i < 10 ? LABELS_RIGHT : STATISTICS_RIGHT) * scale);
+    SDL_Surface* image = text_image(texts[i], right - at.x);
     ui::blit_at(screen, image, at);
     if (i >= 10) texts_ = unite(texts_, {at.x, at.y, image->w, image->h});  // the statistics lines
   }

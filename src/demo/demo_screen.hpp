@@ -33,6 +33,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,7 +197,9 @@ class DemoScreen {
   void draw_gas();
   void draw_dipoles();
   void draw_widgets();
-  SDL_Surface* text_image(const std::string& text);
+  // `text` in little_font, or smaller when wider than `max_width` pixels
+  // (ui::render_line_within).
+  SDL_Surface* text_image(const std::string& text, int max_width = std::numeric_limits<int>::max());
 
   // What the redraw leaves for damage(): everything that may change the
   // window outside the dynamic areas, compared frame to frame.
@@ -230,9 +233,13 @@ class DemoScreen {
   long frame_steps_ = 0;  // steps taken by the frame being drawn
   long rate_steps_ = 0;
   double rate_since_ = 0;
-  // Rendered texts by content; a label renders once, a statistics line once
-  // per value it shows.
-  std::unordered_map<std::string, gfx::SurfacePtr> text_cache_;
+  // Rendered texts by content and the width they were fitted to; a label
+  // renders once, a statistics line once per value it shows.
+  struct RenderedText {
+    int max_width = 0;
+    gfx::SurfacePtr image;
+  };
+  std::unordered_map<std::string, RenderedText> text_cache_;
 };
 
 }  // namespace demo
