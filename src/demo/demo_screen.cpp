@@ -58,8 +58,10 @@ gui::Slider make_slider(SDL_Surface* s, double scale, int i) {
 
 gui::TextBox make_box(SDL_Surface* s, double scale, int i) {
   const SliderRow& row = SLIDER_ROWS[i];
-  return gui::TextBox(s, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
-                      geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+  gui::TextBox box(s, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
+                   geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+  box.select_on_focus = true;  // a click then typing replaces the value
+  return box;
 }
 
 constexpr std::array<const char*, 10> LABELS_RU{
@@ -238,6 +240,13 @@ std::array<gui::TextBox*, 10> DemoScreen::textboxes() {
           &textbox_d_radius, &textbox_r, &textbox_charge, &textbox_charge_mass, &textbox_m};
 }
 
+std::vector<gui::Slider*> DemoScreen::shown_sliders() {
+  // During a run only the three the running system takes at once.
+  if (mode != NOT_STARTED) return {&slider_charge, &slider_charge_mass, &slider_m};
+  const auto all = sliders();
+  return {all.begin(), all.end()};
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Input step
 // ---------------------------------------------------------------------------
@@ -255,8 +264,17 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   const auto all_boxes = textboxes();
   for (gui::Slider* s : all_sliders) s->feed(batch);
   for (gui::TextBox* b : all_boxes) b->feed(batch);
-  // 6. Each box shows its slider's value (typed text does not survive).
-  for (std::size_t i = 0; i < all_sliders.size(); ++i) all_boxes[i]->set_value(all_sliders[i]->get_value());
+  const bool typing = std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); });
+  // 4. Arrow keys (unless a box takes the typing) and the wheel step the
+  //    slider under the pointer, among those the frame shows.
+  if (const int steps = gui::nudge_steps(batch, /*keys=*/!typing); steps != 0) {
+    for (gui::Slider* s : shown_sliders()) {
+      if (s->visible() && s->hovered()) s->nudge(steps);
+    }
+  }
+  // 5-6. A number entered in a box goes to its slider; each box not being
+  //      edited shows its slider's value.
+  for (std::size_t i = 0; i < all_sliders.size(); ++i) gui::link(*all_sliders[i], *all_boxes[i]);
   // 7. The values into the parameter fields.
   particles_number = slider.get_value();
   speed = slider_s.get_value();
@@ -273,7 +291,7 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   particle_system->charge_mass = charge_mass;
   particle_system->m = m;
   // 9. Time-warp keys, unless a value box takes the typing.
-  if (std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); })) return;
+  if (typing) return;
   for (const SDL_Event& e : batch) {
     if (e.type != SDL_KEYDOWN) continue;
     if (const int w = warp_for_key(e.key); w >= 0) set_warp(w);
@@ -447,22 +465,9 @@ void DemoScreen::draw_box() {
 }
 
 void DemoScreen::draw_widgets() {
-  if (mode == NOT_STARTED) {
-    for (const gui::Slider* s : {&slider, &slider_s, &slider_radius, &slider_width, &slider_height,
-                                 &slider_d_radius, &slider_r}) {
-      s->draw();
-    }
-  }
-  for (const gui::TextBox* b : {&textbox, &textbox_s, &textbox_radius, &textbox_width, &textbox_height,
-                                &textbox_d_radius, &textbox_r}) {
-    b->draw();
-  }
-  slider_charge.draw();
-  textbox_charge.draw();
-  slider_charge_mass.draw();
-  textbox_charge_mass.draw();
-  slider_m.draw();
-  textbox_m.draw();
+  // Sliders and boxes do not overlap: the order does not show.
+  for (const gui::Slider* s : shown_sliders()) s->draw();
+  for (const gui::TextBox* b : textboxes()) b->draw();
 }
 
 void DemoScreen::_update_screen() {
@@ -515,6 +520,8 @@ DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
     st.slider_values[i] = all_sliders[i]->get_value();
     st.slider_held[i] = all_sliders[i]->held();
     st.box_focus[i] = all_boxes[i]->focused();
+    st.box_selected[i] = all_boxes[i]->selected();
+    st.box_texts[i] = all_boxes[i]->get_text();
   }
   return st;
 }

@@ -180,6 +180,9 @@ class DemoScreen {
   // (slider, slider_s, slider_radius, ... slider_m).
   std::array<gui::Slider*, 10> sliders();
   std::array<gui::TextBox*, 10> textboxes();
+  // The sliders the redraw shows in the current mode; only these take the
+  // arrow keys and the wheel.
+  std::vector<gui::Slider*> shown_sliders();
 
  private:
   std::vector<ui::Button> make_buttons(int for_mode) const;
@@ -210,6 +213,8 @@ class DemoScreen {
     std::array<int, 10> slider_values{};
     std::array<bool, 10> slider_held{};
     std::array<bool, 10> box_focus{};
+    std::array<bool, 10> box_selected{};
+    std::array<std::string, 10> box_texts{};  // typed text may differ from the value
     bool operator==(const StillState&) const = default;
   };
   StillState still_state(int mode_before) const;

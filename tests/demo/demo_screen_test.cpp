@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -159,6 +160,73 @@ TEST_F(DemoScreenTest, ChargeChargeMassAndMassReachTheRunningSystemTheRestWaits)
   EXPECT_EQ(running->d_radius, 5);
   EXPECT_EQ(d.width, 300);
   EXPECT_EQ(d.textbox_width.get_text(), "300");
+}
+
+TEST_F(DemoScreenTest, ANumberTypedIntoABoxReachesItsParameterOnEnter) {
+  DemoScreen& d = make();
+  d.handle_events({});
+  const gui::Rect box = d.textbox_s.rect();
+  d.handle_events({sdl_test::press(box.x + 5, box.y + 5), sdl_test::release(box.x + 5, box.y + 5)});
+  d.handle_events({sdl_test::typed("500")});
+  d._update_screen();
+  d.handle_events({});
+  // Typed but not entered: the box keeps it, the parameter waits.
+  EXPECT_EQ(d.textbox_s.get_text(), "500");
+  EXPECT_EQ(d.speed, 50000);
+  EXPECT_EQ(d.warp, 0);  // the digits were the box's
+  d.handle_events({sdl_test::key(SDLK_RETURN)});
+  EXPECT_EQ(d.slider_s.get_value(), 500);
+  EXPECT_EQ(d.speed, 500);
+  EXPECT_EQ(d.textbox_s.get_text(), "500");
+  EXPECT_FALSE(d.textbox_s.focused());
+}
+
+// The slider under the pointer takes the arrow keys and the wheel; the
+// pointer is placed by a motion in the same batch.
+TEST_F(DemoScreenTest, ArrowKeysAndTheWheelStepTheShownSliderUnderThePointer) {
+  using sdl_test::key;
+  using sdl_test::wheel;
+  struct Case {
+    const char* name;
+    int mode;
+    int row;      // design y the pointer is at, x 1700
+    bool typing;  // a value box focused first
+    std::vector<SDL_Event> input;
+    int moved;  // index into sliders(), -1: none
+    int value;
+  } cases[] = {
+      {"RightOverSpeed", NOT_STARTED, 155, false, {key(SDLK_RIGHT)}, 1, 50001},
+      {"WheelDownTwoNotches", NOT_STARTED, 155, false, {wheel(-2)}, 1, 49998},
+      {"FlippedWheel", NOT_STARTED, 155, false, {wheel(1, true)}, 1, 49999},
+      {"UpOverWidthAtItsTop", NOT_STARTED, 455, false, {key(SDLK_UP)}, 3, 1500},
+      {"DownOverWidth", NOT_STARTED, 455, false, {key(SDLK_DOWN)}, 3, 1400},
+      {"BetweenRows", NOT_STARTED, 110, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
+      {"HiddenDuringARun", PAUSED, 155, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
+      {"ShownDuringARun", ACTIVATED, 855, false, {key(SDLK_RIGHT)}, 7, 2},
+      {"KeysGoToAFocusedBox", NOT_STARTED, 155, true, {key(SDLK_RIGHT)}, -1, 0},
+      {"TheWheelStillWorksWhileTyping", NOT_STARTED, 155, true, {wheel(1)}, 1, 50001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoScreen& d = make();
+    d.handle_events({});
+    enter(d, c.mode);
+    if (c.typing) {
+      const gui::Rect box = d.textbox_m.rect();
+      d.handle_events({sdl_test::press(box.x + 5, box.y + 5), sdl_test::release(box.x + 5, box.y + 5)});
+      ASSERT_TRUE(d.textbox_m.focused());
+    }
+    std::array<int, 10> want{};
+    for (std::size_t i = 0; i < 10; ++i) want[i] = d.sliders()[i]->get_value();
+    if (c.moved >= 0) want[c.moved] = c.value;
+    std::vector<SDL_Event> batch{sdl_test::motion(1700, c.row, 0)};
+    batch.insert(batch.end(), c.input.begin(), c.input.end());
+    d.handle_events(batch);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(d.sliders()[i]->get_value(), want[i]) << "slider " << i;
+    EXPECT_EQ(d.speed, want[1]);
+    EXPECT_EQ(d.particle_system->charge, want[7]);
+  }
+  gui::update(std::vector{sdl_test::window_event(SDL_WINDOWEVENT_LEAVE)});
 }
 
 // ---------------------------------------------------------------------------
