@@ -59,8 +59,10 @@ gui::Slider make_slider(SDL_Surface* s, double scale, int i) {
 
 gui::TextBox make_box(SDL_Surface* s, double scale, int i) {
   const SliderRow& row = SLIDER_ROWS[i];
-  return gui::TextBox(s, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
-                      geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+  gui::TextBox box(s, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
+                   geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+  box.select_on_focus = true;  // a click then typing replaces the value
+  return box;
 }
 
 constexpr std::array<const char*, 10> LABELS_RU{
@@ -69,6 +71,13 @@ constexpr std::array<const char*, 10> LABELS_RU{
 constexpr std::array<const char*, 10> LABELS_EN{
     "Number of particles", "Average speed of particles", "Particle mass", "Particle radius", "Width",
     "Height", "Charge radius", "Distance between charges", "Charge value", "Charge mass"};
+
+// Labels and statistics lines: little_font's design size, and the design
+// x that the labels (up to the window's right edge) and the statistics lines
+// (up to the parameter column) end before, margins kept.
+constexpr double TEXT_FONT = 30;
+constexpr double LABELS_RIGHT = 1920 - 5;
+constexpr double STATISTICS_RIGHT = COLUMN_X - 10;
 
 std::array<geo::Vec2, 14> label_positions() {
   std::array<geo::Vec2, 14> p{};
@@ -203,7 +212,7 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
     : app(a),
       screen(a.screen),
       scale(a.scale),
-      little_font(ui::scaled_font(a.scale, 30, /*bold=*/false)),
+      little_font(ui::scaled_font(a.scale, TEXT_FONT, /*bold=*/false)),
       buttons(make_buttons(NOT_STARTED)),
       slider(make_slider(a.screen, a.scale, 0)),
       textbox(make_box(a.screen, a.scale, 0)),
@@ -262,6 +271,13 @@ std::array<gui::TextBox*, 10> DemoScreen::textboxes() {
           &textbox_d_radius, &textbox_r, &textbox_charge, &textbox_charge_mass, &textbox_m};
 }
 
+std::vector<gui::Slider*> DemoScreen::shown_sliders() {
+  // During a run only the three the running system takes at once.
+  if (mode != NOT_STARTED) return {&slider_charge, &slider_charge_mass, &slider_m};
+  const auto all = sliders();
+  return {all.begin(), all.end()};
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Input step
 // ---------------------------------------------------------------------------
@@ -279,8 +295,17 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   const auto all_boxes = textboxes();
   for (gui::Slider* s : all_sliders) s->feed(batch);
   for (gui::TextBox* b : all_boxes) b->feed(batch);
-  // 6. Each box shows its slider's value (typed text does not survive).
-  for (std::size_t i = 0; i < all_sliders.size(); ++i) all_boxes[i]->set_value(all_sliders[i]->get_value());
+  const bool typing = std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); });
+  // 4. Arrow keys (unless a box takes the typing) and the wheel step the
+  //    slider under the pointer, among those the frame shows.
+  if (const int steps = gui::nudge_steps(batch, /*keys=*/!typing); steps != 0) {
+    for (gui::Slider* s : shown_sliders()) {
+      if (s->visible() && s->hovered()) s->nudge(steps);
+    }
+  }
+  // 5-6. A number entered in a box goes to its slider; each box not being
+  //      edited shows its slider's value.
+  for (std::size_t i = 0; i < all_sliders.size(); ++i) gui::link(*all_sliders[i], *all_boxes[i]);
   // 7. The values into the parameter fields.
   particles_number = slider.get_value();
   speed = slider_s.get_value();
@@ -302,7 +327,7 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
     if (is_save_key(e)) save();
   }
   // 10. Time-warp keys, unless a value box takes the typing.
-  if (std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); })) return;
+  if (typing) return;
   for (const SDL_Event& e : batch) {
     if (e.type != SDL_KEYDOWN) continue;
     if (const int w = warp_for_key(e.key); w >= 0) set_warp(w);
@@ -497,21 +522,30 @@ void DemoScreen::update_statistics() {
   }
 }
 
-SDL_Surface* DemoScreen::text_image(const std::string& text) {
-  auto it = text_cache_.find(text);
-  if (it != text_cache_.end()) return it->second.get();
+SDL_Surface* DemoScreen::text_image(const std::string& text, int max_width) {
+  const auto it = text_cache_.find(text);
+  if (it != text_cache_.end() && it->second.max_width == max_width) return it->second.image.get();
   // Labels stay; statistics lines come and go with their numbers. Starting
   // afresh now and then keeps the cache small.
-  if (text_cache_.size() >= 256) text_cache_.clear();
-  return text_cache_.emplace(text, ui::render_line(little_font, text)).first->second.get();
+  if (it == text_cache_.end() && text_cache_.size() >= 256) text_cache_.clear();
+  gfx::SurfacePtr image = max_width == std::numeric_limits<int>::max()
+                              ? ui::render_line(little_font, text)
+                              : ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(TEXT_FONT * scale),
+                                                       /*bold=*/false, text, max_width);
+  RenderedText& slot = text_cache_[text];
+  slot = {max_width, std::move(image)};
+  return slot.image.get();
 }
 
 void DemoScreen::draw_texts() {
   const auto& texts = app.russian ? strings : eng_strings;
   const auto& places = app.russian ? positions : eng_positions;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    SDL_Surface* image = text_image(texts[i]);
     const geo::Position at{geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)};
+    // A label may reach the window's right edge, a statistics line the
+    // parameter column; a longer one is drawn smaller.
+    const int right = geo::to_pixels((i < 10 ? LABELS_RIGHT : STATISTICS_RIGHT) * scale);
+    SDL_Surface* image = text_image(texts[i], right - at.x);
     ui::blit_at(screen, image, at);
     if (i >= 10) texts_ = unite(texts_, {at.x, at.y, image->w, image->h});  // the statistics lines
   }
@@ -531,22 +565,9 @@ void DemoScreen::draw_box() {
 }
 
 void DemoScreen::draw_widgets() {
-  if (mode == NOT_STARTED) {
-    for (const gui::Slider* s : {&slider, &slider_s, &slider_radius, &slider_width, &slider_height,
-                                 &slider_d_radius, &slider_r}) {
-      s->draw();
-    }
-  }
-  for (const gui::TextBox* b : {&textbox, &textbox_s, &textbox_radius, &textbox_width, &textbox_height,
-                                &textbox_d_radius, &textbox_r}) {
-    b->draw();
-  }
-  slider_charge.draw();
-  textbox_charge.draw();
-  slider_charge_mass.draw();
-  textbox_charge_mass.draw();
-  slider_m.draw();
-  textbox_m.draw();
+  // Sliders and boxes do not overlap: the order does not show.
+  for (const gui::Slider* s : shown_sliders()) s->draw();
+  for (const gui::TextBox* b : textboxes()) b->draw();
 }
 
 void DemoScreen::_update_screen() {
@@ -603,6 +624,8 @@ DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
     st.slider_values[i] = all_sliders[i]->get_value();
     st.slider_held[i] = all_sliders[i]->held();
     st.box_focus[i] = all_boxes[i]->focused();
+    st.box_selected[i] = all_boxes[i]->selected();
+    st.box_texts[i] = all_boxes[i]->get_text();
   }
   st.shown_series = shown_series;
   return st;

@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,6 +196,9 @@ class DemoScreen {
   // (slider, slider_s, slider_radius, ... slider_m).
   std::array<gui::Slider*, 10> sliders();
   std::array<gui::TextBox*, 10> textboxes();
+  // The sliders the redraw shows in the current mode; only these take the
+  // arrow keys and the wheel.
+  std::vector<gui::Slider*> shown_sliders();
 
  private:
   std::vector<ui::Button> make_buttons(int for_mode) const;
@@ -214,7 +218,9 @@ class DemoScreen {
   void draw_dipoles();
   void draw_widgets();
   void draw_save_control();
-  SDL_Surface* text_image(const std::string& text);
+  // `text` in little_font, or smaller when wider than `max_width` pixels
+  // (ui::render_line_within).
+  SDL_Surface* text_image(const std::string& text, int max_width = std::numeric_limits<int>::max());
 
   // What the redraw leaves for damage(): everything that may change the
   // window outside the dynamic areas, compared frame to frame.
@@ -226,6 +232,8 @@ class DemoScreen {
     std::array<bool, 10> slider_held{};
     std::array<bool, 10> box_focus{};
     std::array<bool, 4> shown_series{};
+    std::array<bool, 10> box_selected{};
+    std::array<std::string, 10> box_texts{};  // typed text may differ from the value
     bool operator==(const StillState&) const = default;
   };
   StillState still_state(int mode_before) const;
@@ -250,9 +258,13 @@ class DemoScreen {
   long frame_steps_ = 0;  // steps taken by the frame being drawn
   long rate_steps_ = 0;
   double rate_since_ = 0;
-  // Rendered texts by content; a label renders once, a statistics line once
-  // per value it shows.
-  std::unordered_map<std::string, gfx::SurfacePtr> text_cache_;
+  // Rendered texts by content and the width they were fitted to; a label
+  // renders once, a statistics line once per value it shows.
+  struct RenderedText {
+    int max_width = 0;
+    gfx::SurfacePtr image;
+  };
+  std::unordered_map<std::string, RenderedText> text_cache_;
   // The equipartition readout's font and rendered cells.
   TTF_Font* readout_font_;
   std::unordered_map<std::string, gfx::SurfacePtr> readout_cache_;
