@@ -4,7 +4,10 @@
 // the program itself chooses. Without a display it falls back to the dummy
 // driver and says so in the label.
 //
-//   BM_WindowFrame/0, /200000   frames per second ("fps")
+//   BM_WindowFrame/P/W          frames per second ("fps") with P points in
+//                               the history (0 or 200000); W = 1: only the
+//                               changed rectangles presented, 0: every
+//                               frame whole
 //   BM_TimeWarpMax              the fastest time-warp: simulated time units
 //                               per wall-clock second ("time/s")
 #include "frame_fixture.hpp"
@@ -23,28 +26,32 @@ std::string path_label(const app::App& app) {
 void BM_WindowFrame(benchmark::State& state) {
   bench::RunningDemo demo;
   if (!demo.start(state, state.range(0))) return;
+  demo.app.partial_present = state.range(1) != 0;
   for (auto _ : state) demo.app.run_frame();
   demo.report(state);
   state.SetLabel(path_label(demo.app));
 }
-BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_WindowFrame)
+    ->ArgsProduct({{0, 200000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 void BM_TimeWarpMax(benchmark::State& state) {
   bench::RunningDemo demo;
   if (!demo.start(state, 0)) return;
   demo.screen->warp = static_cast<int>(demo::WARP_STEPS.size()) - 1;  // max
-  const std::size_t before = demo.screen->history.size();
+  const double before = demo.screen->history.last_time();
   long frames = 0;
   for (auto _ : state) {
     demo.app.run_frame();
     ++frames;
   }
   demo.report(state);
-  // Points recorded = steps taken (the history holds far fewer than its
-  // 200,000-point window in a few seconds at this rate).
-  const double steps = static_cast<double>(demo.screen->history.size() - before);
-  state.counters["time/s"] = benchmark::Counter(steps * demo.screen->dt, benchmark::Counter::kIsRate);
-  state.counters["steps/frame"] = steps / static_cast<double>(frames);
+  // The history's times are running sums of the step.
+  const double simulated = demo.screen->history.last_time() - before;
+  state.counters["time/s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["steps/frame"] = simulated / demo.screen->dt / static_cast<double>(frames);
   state.SetLabel(path_label(demo.app));
 }
 BENCHMARK(BM_TimeWarpMax)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();

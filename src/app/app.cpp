@@ -63,6 +63,7 @@ void App::start(std::optional<int> display_width) {
     gfx::throw_sdl_error("SDL_GetWindowSurface");
   }
   russian = true;
+  follow_language();
 }
 
 App::~App() {
@@ -73,6 +74,15 @@ App::~App() {
   theory_screen = {};
   gfx::forget(screen);
   SDL_DestroyWindow(window);
+}
+
+const char* App::window_title(bool ru) { return ru ? "Диполи в газе" : "Dipoles in a gas"; }
+
+void App::follow_language() {
+  const int language = russian ? 1 : 0;
+  if (language == title_language_) return;
+  SDL_SetWindowTitle(window, window_title(russian));
+  title_language_ = language;
 }
 
 geo::Size App::window_size_for(double s) {
@@ -106,12 +116,13 @@ void App::run_frame() {
   if (exit_requested) return;
   const ScreenRef drawing = active_screen;
   drawing._update_screen();
+  follow_language();
   present(drawing);
 }
 
 void App::present(const ScreenRef& drawn) {
   damage_.clear();
-  const bool partial = drawn.identity() == presented_ && drawn.damage(damage_);
+  const bool partial = partial_present && drawn.identity() == presented_ && drawn.damage(damage_);
   // Until the update has gone through, the display's frame is unknown.
   presented_ = nullptr;
   if (partial) {

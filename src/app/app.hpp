@@ -128,7 +128,7 @@ class App {
 
   // Marks the process DPI-aware (Windows only), initialises the graphics
   // layer, takes `scale` from the primary display's current mode, opens the
-  // window and sets russian = true. Throws gfx::SdlError on a failure.
+  // window with its Russian title and sets russian = true. Throws gfx::SdlError on a failure.
   App();
   // The same with a given display width and exit action (tests).
   App(int display_width, ExitAction exit_action);
@@ -164,12 +164,17 @@ class App {
   void run();
   static constexpr int IDLE_WAIT_MS = 250;
   // One pass: _check_events() of the active screen, then _update_screen()
-  // of the screen active after that, then present the window. After an exit
+  // of the screen active after that, then the window's title in the language
+  // of the moment, then present the window. After an exit
   // request nothing more is drawn. The window is presented whole unless the
   // screen that drew it also drew the frame before and names what changed
   // since (ScreenRef::damage): then only those rectangles, which leaves the
   // same pixels on the display.
   void run_frame();
+
+  // Present only the rectangles a screen names as changed (see run_frame);
+  // false: every frame whole (what a benchmark compares against).
+  bool partial_present = true;
 
   // Ends the process with `status` through the exit action. When the action
   // returns (tests), exit_requested stays true and callers stop at once.
@@ -180,11 +185,18 @@ class App {
   // fractions dropped.
   static geo::Size window_size_for(double scale);
 
+  // The window's title in a language (UTF-8).
+  static const char* window_title(bool russian);
+
  private:
   // Start-up steps 2 to 6; no width: read the primary display's.
   void start(std::optional<int> display_width);
   void present(const ScreenRef& drawn);
+  // Sets the window's title when `russian` changed since it was last set
+  // (the flag is flipped by several screens; one check a frame covers all).
+  void follow_language();
   ExitAction exit_action_;
+  int title_language_ = -1;  // russian as of the last title: 1, 0, or -1 (none yet)
   // The screen whose last redraw the display shows (by address only, so
   // that it does not outlive its fields; a new screen at a recycled address
   // has no redraw before its first and reports no damage).

@@ -3,6 +3,7 @@
 #include "surface.hpp"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8  // file names are UTF-8 on every platform
 #include <stb_image_write.h>
 
 #include <algorithm>

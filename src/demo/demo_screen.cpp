@@ -59,8 +59,10 @@ gui::Slider make_slider(SDL_Surface* s, double scale, int i) {
 
 gui::TextBox make_box(SDL_Surface* s, double scale, int i) {
   const SliderRow& row = SLIDER_ROWS[i];
-  return gui::TextBox(s, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
-                      geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+  gui::TextBox box(s, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
+                   geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+  box.select_on_focus = true;  // a click then typing replaces the value
+  return box;
 }
 
 constexpr std::array<const char*, 10> LABELS_RU{
@@ -69,6 +71,13 @@ constexpr std::array<const char*, 10> LABELS_RU{
 constexpr std::array<const char*, 10> LABELS_EN{
     "Number of particles", "Average speed of particles", "Particle mass", "Particle radius", "Width",
     "Height", "Charge radius", "Distance between charges", "Charge value", "Charge mass"};
+
+// Labels and statistics lines: little_font's design size, and the design
+// x that the labels (up to the window's right edge) and the statistics lines
+// (up to the parameter column) end before, margins kept.
+constexpr double TEXT_FONT = 30;
+constexpr double LABELS_RIGHT = 1920 - 5;
+constexpr double STATISTICS_RIGHT = COLUMN_X - 10;
 
 std::array<geo::Vec2, 14> label_positions() {
   std::array<geo::Vec2, 14> p{};
@@ -113,6 +122,25 @@ constexpr std::array<double, 5> READOUT_COLUMNS{1000, 1090, 1250, 1350, 1440};
 
 // How long the rate is averaged over before the line shows a new figure.
 constexpr double RATE_PERIOD = 0.5;
+
+// The save button and the line under the equipartition readout (design
+// x 1000-1590, y 505-650).
+constexpr geo::Vec2 SAVE_BUTTON_AT{1480, 505}, SAVE_BUTTON_SIZE{110, 28};
+constexpr double SAVE_BUTTON_FONT = 18;
+constexpr const char* SAVE_RU = "Сохранить";
+constexpr const char* SAVE_EN = "Save";
+constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 622, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 18;
+
+ui::Button make_save_button(app::App& app) {
+  return ui::Button(app, app.russian ? SAVE_RU : SAVE_EN, SAVE_BUTTON_AT, SAVE_BUTTON_SIZE, SAVE_BUTTON_FONT);
+}
+
+// Ctrl+S, first press only (a held key repeats), without Alt or the system key.
+bool is_save_key(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat != 0 || e.key.keysym.sym != SDLK_s) return false;
+  const Uint16 mod = e.key.keysym.mod;
+  return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+}
 
 // The smallest rectangle holding both (an empty one adds nothing).
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
@@ -184,7 +212,7 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
     : app(a),
       screen(a.screen),
       scale(a.scale),
-      little_font(ui::scaled_font(a.scale, 30, /*bold=*/false)),
+      little_font(ui::scaled_font(a.scale, TEXT_FONT, /*bold=*/false)),
       buttons(make_buttons(NOT_STARTED)),
       slider(make_slider(a.screen, a.scale, 0)),
       textbox(make_box(a.screen, a.scale, 0)),
@@ -209,8 +237,11 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       positions(label_positions()),
       eng_positions(label_positions()),
       history(options.history_span),
+      save_button(make_save_button(a)),
       options_(std::move(options)),
-      readout_font_(ui::scaled_font(a.scale, READOUT_FONT, /*bold=*/false)) {
+      readout_font_(ui::scaled_font(a.scale, READOUT_FONT, /*bold=*/false)),
+      save_font_(ui::scaled_font(a.scale, SAVE_LINE_FONT, /*bold=*/false)),
+      save_button_russian_(a.russian) {
   buttons_key_ = mode * 2 + (app.russian ? 1 : 0);
   for (int i = 0; i < 10; ++i) {
     strings[i] = LABELS_RU[i];
@@ -240,6 +271,13 @@ std::array<gui::TextBox*, 10> DemoScreen::textboxes() {
           &textbox_d_radius, &textbox_r, &textbox_charge, &textbox_charge_mass, &textbox_m};
 }
 
+std::vector<gui::Slider*> DemoScreen::shown_sliders() {
+  // During a run only the three the running system takes at once.
+  if (mode != NOT_STARTED) return {&slider_charge, &slider_charge_mass, &slider_m};
+  const auto all = sliders();
+  return {all.begin(), all.end()};
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Input step
 // ---------------------------------------------------------------------------
@@ -257,8 +295,17 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   const auto all_boxes = textboxes();
   for (gui::Slider* s : all_sliders) s->feed(batch);
   for (gui::TextBox* b : all_boxes) b->feed(batch);
-  // 6. Each box shows its slider's value (typed text does not survive).
-  for (std::size_t i = 0; i < all_sliders.size(); ++i) all_boxes[i]->set_value(all_sliders[i]->get_value());
+  const bool typing = std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); });
+  // 4. Arrow keys (unless a box takes the typing) and the wheel step the
+  //    slider under the pointer, among those the frame shows.
+  if (const int steps = gui::nudge_steps(batch, /*keys=*/!typing); steps != 0) {
+    for (gui::Slider* s : shown_sliders()) {
+      if (s->visible() && s->hovered()) s->nudge(steps);
+    }
+  }
+  // 5-6. A number entered in a box goes to its slider; each box not being
+  //      edited shows its slider's value.
+  for (std::size_t i = 0; i < all_sliders.size(); ++i) gui::link(*all_sliders[i], *all_boxes[i]);
   // 7. The values into the parameter fields.
   particles_number = slider.get_value();
   speed = slider_s.get_value();
@@ -274,8 +321,13 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   particle_system->charge = charge;
   particle_system->charge_mass = charge_mass;
   particle_system->m = m;
-  // 9. Time-warp keys, unless a value box takes the typing.
-  if (std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); })) return;
+  // 9. Ctrl+S saves, also while a value box is focused (it takes digits
+  //    only, so the key is no typing of its).
+  for (const SDL_Event& e : batch) {
+    if (is_save_key(e)) save();
+  }
+  // 10. Time-warp keys, unless a value box takes the typing.
+  if (typing) return;
   for (const SDL_Event& e : batch) {
     if (e.type != SDL_KEYDOWN) continue;
     if (const int w = warp_for_key(e.key); w >= 0) set_warp(w);
@@ -295,6 +347,7 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
       mode = ACTIVATED;
       particle_system = build_particle_system();
       history.reset();
+      save_lines_ = {};
     } else if (is(msg, STOP_RU, STOP_EN)) {
       mode = PAUSED;
     } else if (is(msg, CONTINUE_RU, CONTINUE_EN)) {
@@ -308,7 +361,31 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
   for (std::size_t i = 0; i < warp_buttons.size(); ++i) {
     if (draw::rect_collides_pos(warp_buttons[i].rect, mouse_position)) set_warp(static_cast<int>(i));
   }
+  for (std::size_t k = 0; k < legend_entries_.size(); ++k) {
+    const SDL_Rect& e = legend_entries_[k];
+    if (draw::rect_collides_pos({e.x, e.y, e.w, e.h}, mouse_position)) shown_series[k] = !shown_series[k];
+  }
+  if (draw::rect_collides_pos(save_button.rect, mouse_position)) save();
 }
+
+void DemoScreen::save() {
+  // Reads the history, touches nothing else of the run; the line in both
+  // languages, fitted now, so the language may change afterwards.
+  const int max_width = geo::to_pixels(SAVE_LINE_RIGHT * scale) - geo::to_pixels(SAVE_LINE_X * scale);
+  const auto width = [this](const std::string& text) {
+    int w = 0;
+    return TTF_SizeUTF8(save_font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
+  };
+  save_images_ = {};
+  try {
+    const SaveResult result = save_run(history, app.russian, shown_series);
+    for (const bool ru : {false, true}) save_lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
+  } catch (...) {  // out of memory for the line itself
+    save_lines_ = {"Could not save", "Не удалось сохранить"};
+  }
+}
+
+const std::string& DemoScreen::save_line() const { return save_lines_[app.russian ? 1 : 0]; }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Redraw
@@ -362,6 +439,25 @@ void DemoScreen::draw_warp_control() {
   ui::blit_at(screen, image, at);
   texts_ = unite(texts_, {at.x, at.y, image->w, image->h});
   for (const ui::Button& b : warp_buttons) b.draw_button();
+}
+
+void DemoScreen::draw_save_control() {
+  // Both change only through input (a save, Start, the language), after
+  // which the whole window is presented: they are no part of damage().
+  if (save_button_russian_ != app.russian) {
+    save_button = make_save_button(app);
+    save_button_russian_ = app.russian;
+  }
+  save_button.draw_button();
+  const int lang = app.russian ? 1 : 0;
+  if (save_lines_[lang].empty()) return;
+  if (!save_images_[lang]) save_images_[lang] = ui::render_line(save_font_, save_lines_[lang]);
+  // Fitted already; the clip keeps even a bare ellipsis inside the area.
+  SDL_Surface* image = save_images_[lang].get();
+  const int x = geo::to_pixels(SAVE_LINE_X * scale), y = geo::to_pixels(SAVE_LINE_Y * scale);
+  SDL_Rect part{0, 0, std::min(image->w, geo::to_pixels(SAVE_LINE_RIGHT * scale) - x), image->h};
+  SDL_Rect at{x, y, part.w, part.h};
+  if (part.w > 0 && SDL_BlitSurface(image, &part, screen, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
 }
 
 SlidingHistory::Parts DemoScreen::step_parts() const {
@@ -426,21 +522,30 @@ void DemoScreen::update_statistics() {
   }
 }
 
-SDL_Surface* DemoScreen::text_image(const std::string& text) {
-  auto it = text_cache_.find(text);
-  if (it != text_cache_.end()) return it->second.get();
+SDL_Surface* DemoScreen::text_image(const std::string& text, int max_width) {
+  const auto it = text_cache_.find(text);
+  if (it != text_cache_.end() && it->second.max_width == max_width) return it->second.image.get();
   // Labels stay; statistics lines come and go with their numbers. Starting
   // afresh now and then keeps the cache small.
-  if (text_cache_.size() >= 256) text_cache_.clear();
-  return text_cache_.emplace(text, ui::render_line(little_font, text)).first->second.get();
+  if (it == text_cache_.end() && text_cache_.size() >= 256) text_cache_.clear();
+  gfx::SurfacePtr image = max_width == std::numeric_limits<int>::max()
+                              ? ui::render_line(little_font, text)
+                              : ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(TEXT_FONT * scale),
+                                                       /*bold=*/false, text, max_width);
+  RenderedText& slot = text_cache_[text];
+  slot = {max_width, std::move(image)};
+  return slot.image.get();
 }
 
 void DemoScreen::draw_texts() {
   const auto& texts = app.russian ? strings : eng_strings;
   const auto& places = app.russian ? positions : eng_positions;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    SDL_Surface* image = text_image(texts[i]);
     const geo::Position at{geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)};
+    // A label may reach the window's right edge, a statistics line the
+    // parameter column; a longer one is drawn smaller.
+    const int right = geo::to_pixels((i < 10 ? LABELS_RIGHT : STATISTICS_RIGHT) * scale);
+    SDL_Surface* image = text_image(texts[i], right - at.x);
     ui::blit_at(screen, image, at);
     if (i >= 10) texts_ = unite(texts_, {at.x, at.y, image->w, image->h});  // the statistics lines
   }
@@ -460,22 +565,9 @@ void DemoScreen::draw_box() {
 }
 
 void DemoScreen::draw_widgets() {
-  if (mode == NOT_STARTED) {
-    for (const gui::Slider* s : {&slider, &slider_s, &slider_radius, &slider_width, &slider_height,
-                                 &slider_d_radius, &slider_r}) {
-      s->draw();
-    }
-  }
-  for (const gui::TextBox* b : {&textbox, &textbox_s, &textbox_radius, &textbox_width, &textbox_height,
-                                &textbox_d_radius, &textbox_r}) {
-    b->draw();
-  }
-  slider_charge.draw();
-  textbox_charge.draw();
-  slider_charge_mass.draw();
-  textbox_charge_mass.draw();
-  slider_m.draw();
-  textbox_m.draw();
+  // Sliders and boxes do not overlap: the order does not show.
+  for (const gui::Slider* s : shown_sliders()) s->draw();
+  for (const gui::TextBox* b : textboxes()) b->draw();
 }
 
 void DemoScreen::_update_screen() {
@@ -483,6 +575,7 @@ void DemoScreen::_update_screen() {
   last_scene_ = scene_;
   last_texts_ = texts_;
   scene_ = texts_ = chart_ = SDL_Rect{};
+  legend_entries_ = {};
   // 1. Background.
   fill_rect(screen, {0, 0, screen->w, screen->h}, map_rgb(screen, bg_color));
   // 2. Statistics lines from the history left by the previous frame.
@@ -507,6 +600,8 @@ void DemoScreen::_update_screen() {
   // 8. The time-warp control and the equipartition readout.
   draw_warp_control();
   draw_readout();
+  // 9. The save button and line.
+  draw_save_control();
   // What changed since the redraw before (damage()).
   const StillState now = still_state(mode_before);
   damage_valid_ = has_redrawn_ && !input_since_redraw_ && now == still_ && now.mode_before == now.mode_after;
@@ -529,7 +624,10 @@ DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
     st.slider_values[i] = all_sliders[i]->get_value();
     st.slider_held[i] = all_sliders[i]->held();
     st.box_focus[i] = all_boxes[i]->focused();
+    st.box_selected[i] = all_boxes[i]->selected();
+    st.box_texts[i] = all_boxes[i]->get_text();
   }
+  st.shown_series = shown_series;
   return st;
 }
 
@@ -588,9 +686,10 @@ void DemoScreen::draw_chart() {
   // The chart reads the ring buffer in place, with what the history keeps
   // of it (ranges, extremes of runs), so a full history costs the chart no
   // pass over its 200,000 points.
-  EnergyHistory view{history.times_view(), {}};
-  for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
-  chart_ = draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), view, app.russian);
+  const ChartPlacement placed =
+      draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), chart_view(history), app.russian, shown_series);
+  chart_ = placed.rect;
+  legend_entries_ = placed.legend_entries;
 }
 
 void DemoScreen::draw_gas() {

@@ -11,7 +11,8 @@
 // sliders' values into the parameter fields and charge / charge_mass / m
 // into the running system), then _update_screen() (background, statistics
 // lines, texts, buttons, box; by mode: step, record, slide, chart, gas,
-// dipoles; buttons; widgets).
+// dipoles; buttons; widgets; the time-warp control; the save button and
+// the line of the last save).
 //
 // Failures. In every mode the part of the frame that touches the simulation
 // state (step, record, chart, gas, dipoles) runs guarded: any exception ends
@@ -25,6 +26,7 @@
 #include "geometry.hpp"
 #include "gui.hpp"
 #include "particle_system.hpp"
+#include "run_saver.hpp"
 #include "surface.hpp"
 
 #include <SDL2/SDL.h>
@@ -33,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,7 +99,8 @@ class DemoScreen {
   // between, and its mode, language, time-warp, box size and widgets are
   // as they were. The rectangles then cover the box with the gas and the
   // dipoles (this frame's and the last one's), the chart, the statistics
-  // lines and the time-warp line. False after any other change.
+  // lines and the time-warp line. False after any other change. (The save
+  // button and its line change only through input, a save or Start.)
   bool damage(std::vector<SDL_Rect>& rects) const;
 
   // 1. The App, its window surface, its scale.
@@ -168,6 +172,19 @@ class DemoScreen {
   std::vector<ui::Button> warp_buttons;
   double sim_rate = 0;
 
+  // 14. Saving the run (Ctrl+S or this button, in every mode): the history
+  //     as a CSV file and the chart as a PNG (run_saver.hpp). The button
+  //     sits at design (1480, 505), the line that tells how the last save
+  //     went at (1000, 622), kept to x 1590; the line stays until the next
+  //     save or Start.
+  ui::Button save_button;
+  void save();
+  // The line as drawn in the current language; empty when there is none.
+  const std::string& save_line() const;
+  // 15. The chart's series shown (kinetic 1, kinetic 2, potential, total);
+  //     a press on a series' legend entry hides or shows it.
+  std::array<bool, 4> shown_series{true, true, true, true};
+
   // The build rule: a new system from the parameter fields.
   std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
 
@@ -179,6 +196,9 @@ class DemoScreen {
   // (slider, slider_s, slider_radius, ... slider_m).
   std::array<gui::Slider*, 10> sliders();
   std::array<gui::TextBox*, 10> textboxes();
+  // The sliders the redraw shows in the current mode; only these take the
+  // arrow keys and the wheel.
+  std::vector<gui::Slider*> shown_sliders();
 
  private:
   std::vector<ui::Button> make_buttons(int for_mode) const;
@@ -197,7 +217,10 @@ class DemoScreen {
   void draw_gas();
   void draw_dipoles();
   void draw_widgets();
-  SDL_Surface* text_image(const std::string& text);
+  void draw_save_control();
+  // `text` in little_font, or smaller when wider than `max_width` pixels
+  // (ui::render_line_within).
+  SDL_Surface* text_image(const std::string& text, int max_width = std::numeric_limits<int>::max());
 
   // What the redraw leaves for damage(): everything that may change the
   // window outside the dynamic areas, compared frame to frame.
@@ -208,6 +231,9 @@ class DemoScreen {
     std::array<int, 10> slider_values{};
     std::array<bool, 10> slider_held{};
     std::array<bool, 10> box_focus{};
+    std::array<bool, 4> shown_series{};
+    std::array<bool, 10> box_selected{};
+    std::array<std::string, 10> box_texts{};  // typed text may differ from the value
     bool operator==(const StillState&) const = default;
   };
   StillState still_state(int mode_before) const;
@@ -219,6 +245,7 @@ class DemoScreen {
   SDL_Rect scene_{}, last_scene_{};  // box, gas, dipoles: this redraw, the one before
   SDL_Rect texts_{}, last_texts_{};  // statistics and time-warp lines
   SDL_Rect chart_{};
+  std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
 
   DemoOptions options_;
   CircleStamps circles_;
@@ -231,12 +258,22 @@ class DemoScreen {
   long frame_steps_ = 0;  // steps taken by the frame being drawn
   long rate_steps_ = 0;
   double rate_since_ = 0;
-  // Rendered texts by content; a label renders once, a statistics line once
-  // per value it shows.
-  std::unordered_map<std::string, gfx::SurfacePtr> text_cache_;
+  // Rendered texts by content and the width they were fitted to; a label
+  // renders once, a statistics line once per value it shows.
+  struct RenderedText {
+    int max_width = 0;
+    gfx::SurfacePtr image;
+  };
+  std::unordered_map<std::string, RenderedText> text_cache_;
   // The equipartition readout's font and rendered cells.
   TTF_Font* readout_font_;
   std::unordered_map<std::string, gfx::SurfacePtr> readout_cache_;
+  // The save line: its font, its text fitted in both languages (English,
+  // Russian), their images once drawn; the language the button was made in.
+  TTF_Font* save_font_;
+  std::array<std::string, 2> save_lines_;
+  std::array<gfx::SurfacePtr, 2> save_images_;
+  bool save_button_russian_;
 };
 
 }  // namespace demo

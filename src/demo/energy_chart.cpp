@@ -26,11 +26,22 @@ const Texts kEnglish{"Time, sec.", "Dipoles' energies", {"dipole 1 (kin)", "dipo
 
 constexpr double kTextSize = 15;  // points: axis label, title, legend
 
-// The smallest finite value of the series, if any.
-std::optional<double> finite_min(std::initializer_list<const plot::Series*> series) {
+// The smallest finite value of the shown series among `which`, if any.
+std::optional<double> finite_min(const EnergyHistory& h, const ShownSeries& shown,
+                                 std::initializer_list<std::size_t> which) {
   double lo = std::numeric_limits<double>::infinity();
-  for (const plot::Series* s : series) lo = std::min(lo, plot::finite_range(*s).first);
+  for (std::size_t i : which)
+    if (shown[i]) lo = std::min(lo, plot::finite_range(h.data[i]).first);
   return std::isfinite(lo) ? std::optional<double>(lo) : std::nullopt;
+}
+
+// A display box of a figure `height` pixels high (y upwards) as pixels (y
+// downwards), moved by (dx, dy). Edges go to the nearest pixel boundary, so
+// boxes that share an edge give rectangles that touch without overlapping.
+SDL_Rect to_pixels(const plot::Bbox& b, int height, int dx, int dy) {
+  const auto edge = [](double v) { return static_cast<int>(std::lround(v)); };
+  const int left = edge(b.x0), right = edge(b.x1), top = edge(height - b.y1), bottom = edge(height - b.y0);
+  return {left + dx, top + dy, right - left, bottom - top};
 }
 
 // Releases the figure when the chart is done or fails.
@@ -51,18 +62,23 @@ void setup_energy_chart() {
   plot::use(chart::BACKEND_NAME);
 }
 
-plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian) {
+plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian, const ShownSeries& shown) {
   const Texts& t = russian ? kRussian : kEnglish;
   auto [fig, ax] = plot::subplots();
   try {
-    for (std::size_t i = 0; i < h.data.size(); ++i) ax->plot(h.times, h.data[i], kPlotColors[i]);
+    for (std::size_t i = 0; i < h.data.size(); ++i) ax->plot(h.times, h.data[i], kPlotColors[i]).set_visible(shown[i]);
     ax->set_xlabel(t.xlabel, kTextSize);
     ax->set_title(t.title, kTextSize);
-    // Lower limits: the oldest time, and the lowest of the potential and
-    // the two kinetic energies (the total does not count). The upper ones
-    // stay automatic over all four series.
+    // Lower limits: the oldest time, and the lowest of the shown ones among
+    // the potential and the two kinetic energies (the total does not count).
+    // The upper ones stay automatic over the shown series.
     if (!h.times.empty() && std::isfinite(h.times.front())) ax->set_xlim(h.times.front());
-    if (auto lo = finite_min({&h.data[2], &h.data[0], &h.data[1]})) ax->set_ylim(*lo);
+    if (auto lo = finite_min(h, shown, {2, 0, 1})) ax->set_ylim(*lo);
+    // With every series hidden the time axis keeps the span it has with them.
+    if (std::none_of(shown.begin(), shown.end(), [](bool s) { return s; })) {
+      const auto [t0, t1] = plot::finite_range(h.times);
+      if (t0 <= t1) ax->set_xlim(std::nullopt, plot::auto_limits(t0, t1).second);
+    }
     ax->legend({t.legend.begin(), t.legend.end()}, "upper left", kTextSize);
     ax->grid(true);
   } catch (...) {
@@ -72,16 +88,25 @@ plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian) {
   return *fig;
 }
 
-SDL_Rect draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian) {
+ChartPlacement draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian,
+                                 const ShownSeries& shown) {
   if (target == nullptr) throw std::invalid_argument("no surface to draw the energy chart on");
-  plot::Figure& fig = build_energy_chart(history, russian);
+  plot::Figure& fig = build_energy_chart(history, russian, shown);
   CloseFigure release{fig};
   auto* surface = dynamic_cast<chart::FigureSurface*>(&fig);
   if (surface == nullptr) throw std::logic_error("the chart backend is not selected");
   surface->chart_canvas()->draw();
   surface->blit_onto(target, x, y);
   const SDL_Surface* pixels = surface->sdl();
-  return {x, y, pixels != nullptr ? pixels->w : 0, pixels != nullptr ? pixels->h : 0};
+  ChartPlacement placed;
+  placed.rect = {x, y, pixels != nullptr ? pixels->w : 0, pixels != nullptr ? pixels->h : 0};
+  // The legend's rows as this draw laid them out.
+  if (const plot::Legend* legend = fig.axes().at(0)->get_legend()) {
+    const std::vector<plot::Bbox>& rows = legend->get_entry_extents();
+    for (std::size_t i = 0; i < rows.size() && i < placed.legend_entries.size(); ++i)
+      placed.legend_entries[i] = to_pixels(rows[i], placed.rect.h, x, y);
+  }
+  return placed;
 }
 
 }  // namespace demo

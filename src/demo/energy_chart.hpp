@@ -26,15 +26,29 @@ struct EnergyHistory {
 // are built.
 void setup_energy_chart();
 
+// Which of the four series the chart shows, in the order of `data`.
+using ShownSeries = std::array<bool, 4>;
+inline constexpr ShownSeries ALL_SERIES_SHOWN{true, true, true, true};
+
 // Builds the chart figure from the history (an open figure of the selected
 // backend; release it with plot::close). Values that are not finite are
-// not drawn and do not set limits.
-plot::Figure& build_energy_chart(const EnergyHistory& history, bool russian);
+// not drawn and do not set limits. A series that is not shown is not drawn
+// and sets no limit; its legend entry stays, greyed.
+plot::Figure& build_energy_chart(const EnergyHistory& history, bool russian,
+                                 const ShownSeries& shown = ALL_SERIES_SHOWN);
+
+// Where a drawn chart landed on the target: the rectangle it was copied to
+// (before clipping) and the rows of its legend, one per series, in the
+// target's pixels.
+struct ChartPlacement {
+  SDL_Rect rect{};
+  std::array<SDL_Rect, 4> legend_entries{};
+};
 
 // Builds the chart, draws it, copies it onto `target` with its top-left
-// corner at (x, y), and releases it. Returns the rectangle it was copied to
-// (before clipping). Failures of the drawing reach the caller; the figure is
-// released either way.
-SDL_Rect draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian);
+// corner at (x, y), and releases it. Failures of the drawing reach the
+// caller; the figure is released either way.
+ChartPlacement draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian,
+                                 const ShownSeries& shown = ALL_SERIES_SHOWN);
 
 }  // namespace demo

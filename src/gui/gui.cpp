@@ -3,10 +3,12 @@
 //   [SECTION] Kit-wide update
 //   [SECTION] Slider
 //   [SECTION] TextBox
+//   [SECTION] A slider and its value box
 #include "gui.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -81,6 +83,20 @@ void update(Events events) {
 
 Pointer pointer() noexcept { return g_pointer; }
 
+int nudge_steps(Events events, bool keys) noexcept {
+  long long steps = 0;
+  for (const SDL_Event& e : events) {
+    if (e.type == SDL_MOUSEWHEEL) {
+      steps += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -std::int64_t{e.wheel.y} : e.wheel.y;
+    } else if (e.type == SDL_KEYDOWN && keys) {
+      const SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_RIGHT || k == SDLK_UP) ++steps;
+      if (k == SDLK_LEFT || k == SDLK_DOWN) --steps;
+    }
+  }
+  return static_cast<int>(std::clamp<long long>(steps, INT_MIN, INT_MAX));
+}
+
 // [SECTION] Slider ------------------------------------------------------------
 
 Slider::Slider(SDL_Surface* surface, int x, int y, int width, int height, int min, int max,
@@ -101,6 +117,11 @@ void Slider::set_value(int value) noexcept {
   const int v = std::clamp(value, min_, top_);
   const std::int64_t k = round_div(std::int64_t{v} - min_, step_);
   value_ = static_cast<int>(std::min<std::int64_t>(min_ + k * step_, top_));
+}
+
+void Slider::nudge(int steps) noexcept {
+  const std::int64_t v = std::int64_t{value_} + std::int64_t{steps} * step_;
+  value_ = static_cast<int>(std::clamp<std::int64_t>(v, min_, top_));
 }
 
 // The track's pixels x … x + w − 1 stand for the grid's k = 0 … steps:
@@ -192,26 +213,53 @@ void TextBox::set_value(long long value) {
   if (s != text_) text_.assign(s);
 }
 
+std::optional<std::string> TextBox::take_entry() {
+  if (!entered_) return std::nullopt;
+  entered_ = false;
+  return text_;
+}
+
 void TextBox::feed(Events events) {
+  const auto end_editing = [this](bool enter) {
+    focused_ = selected_ = false;
+    entered_ = enter;
+  };
   for (const SDL_Event& e : events) {
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) focused_ = rect_.contains(e.button.x, e.button.y);
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        if (!rect_.contains(e.button.x, e.button.y)) {
+          if (focused_) end_editing(false);
+        } else if (!focused_) {
+          focused_ = true;
+          selected_ = select_on_focus;
+          entered_ = false;
+        }
         break;
       case SDL_WINDOWEVENT:
-        if (is_focus_lost(e)) focused_ = false;
+        if (is_focus_lost(e) && focused_) end_editing(false);
         break;
       case SDL_KEYDOWN:
         if (!focused_) break;
-        if (e.key.keysym.sym == SDLK_BACKSPACE && !text_.empty()) text_.pop_back();
-        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) focused_ = false;
+        if (e.key.keysym.sym == SDLK_BACKSPACE) {
+          if (selected_) text_.clear();
+          if (!text_.empty()) text_.pop_back();
+          selected_ = false;
+        }
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) end_editing(true);
+        if (e.key.keysym.sym == SDLK_ESCAPE) end_editing(false);
         break;
       case SDL_TEXTINPUT:
         if (!focused_) break;
         // Digits only (and a minus in front), so the text stays ASCII and
         // Backspace may drop single bytes.
         for (const char* c = e.text.text; *c != '\0'; ++c) {
-          if ((*c >= '0' && *c <= '9') || (*c == '-' && text_.empty())) text_.push_back(*c);
+          const bool digit = *c >= '0' && *c <= '9';
+          if (selected_ && (digit || *c == '-')) {
+            text_.clear();
+            selected_ = false;
+          }
+          if (digit || (*c == '-' && text_.empty())) text_.push_back(*c);
         }
         break;
       default:
@@ -233,8 +281,42 @@ void TextBox::draw() const {
   frame(surface_, rect_, FRAME, focused_ ? focus_color : frame_color);
 
   SDL_Rect dst{rect_.x + TEXT_MARGIN, rect_.y + (rect_.h - rendered_->h) / 2, rendered_->w, rendered_->h};
+  if (selected_) {
+    // Behind the text, kept inside the frame.
+    const int right = std::min(dst.x + dst.w, rect_.x + rect_.w - FRAME);
+    const int top = std::max(dst.y, rect_.y + FRAME);
+    const int bottom = std::min(dst.y + dst.h, rect_.y + rect_.h - FRAME);
+    fill(surface_, {dst.x, top, right - dst.x, bottom - top}, selection_color);
+  }
   if (rendered_->w > 0 && SDL_BlitSurface(rendered_.get(), nullptr, surface_, &dst) != 0)
     gfx::throw_sdl_error("SDL_BlitSurface");
+}
+
+// [SECTION] A slider and its value box ---------------------------------------
+
+namespace {
+
+// An optional minus and at least one digit, nothing else; beyond the int
+// range, INT_MIN or INT_MAX.
+std::optional<int> parse_int(std::string_view text) noexcept {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  long long v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec == std::errc::result_out_of_range) return negative ? INT_MIN : INT_MAX;
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+void link(Slider& slider, TextBox& box) {
+  if (const auto entry = box.take_entry()) {
+    if (const auto v = parse_int(*entry)) slider.set_value(*v);
+  }
+  if (!box.focused()) box.set_value(slider.get_value());
 }
 
 }  // namespace gui

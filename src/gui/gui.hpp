@@ -5,12 +5,15 @@
 //   [SECTION] Kit-wide update
 //   [SECTION] Slider
 //   [SECTION] TextBox
+//   [SECTION] A slider and its value box
 //
 // One frame, in this order:
 //
 //     gui::update(events);              // once, before any widget is fed
 //     slider.feed(events); box.feed(events);   // every widget, drawn or not
-//     box.set_value(slider.get_value());
+//     if (slider.hovered()) slider.nudge(gui::nudge_steps(events));
+//                                       // only sliders the frame shows
+//     gui::link(slider, box);           // (or box.set_value(slider.get_value()))
 //     slider.draw(); box.draw();        // only the widgets the frame shows
 //
 // Widgets act on the events they are fed, never on the live pointer: the
@@ -26,6 +29,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -69,6 +73,13 @@ void update(Events events);
 // The pointer as of the last update().
 Pointer pointer() noexcept;
 
+// The grid steps a frame's events ask of the slider under the pointer: one
+// up for each Right or Up key press and each notch the wheel turns up, one
+// down for Left, Down and each notch down (a wheel reporting
+// SDL_MOUSEWHEEL_FLIPPED counts the other way). With keys = false only the
+// wheel counts (while a value box takes the keyboard).
+int nudge_steps(Events events, bool keys = true) noexcept;
+
 // [SECTION] Slider ------------------------------------------------------------
 
 // A horizontal track with a round handle and an integer value on the grid
@@ -97,6 +108,10 @@ class Slider {
   int get_value() const noexcept { return value_; }
   // Clamps to [min, top()] and snaps to the nearest grid value.
   void set_value(int value) noexcept;
+  // Moves the value `steps` grid steps up (down when negative), clamped to
+  // [min, top()]: the way to reach every grid value where the track has
+  // fewer pixels than the grid has values.
+  void nudge(int steps) noexcept;
 
   // The grid value for a pointer at window column `px`.
   int value_at(int px) const noexcept;
@@ -139,7 +154,13 @@ class Slider {
 // A framed one-line box of text. A screen hands it a value (shown as decimal
 // text) or any text. A left press inside focuses it (blue frame) and one
 // outside blurs it; while focused it takes typed digits, a leading minus and
-// Backspace, and Return ends the editing.
+// Backspace. Return (or the keypad's Enter) ends the editing and enters the
+// text (take_entry); Escape, a press outside and the window losing focus end
+// it without entering.
+//
+// With select_on_focus, the press that focuses the box selects its whole
+// text (drawn on selection_color): the first digit or minus typed then
+// replaces it and Backspace clears it.
 //
 // The font size is in pixels and is not scaled with the window; the text is
 // drawn left-aligned and centred vertically, and may reach past a box smaller
@@ -163,6 +184,9 @@ class TextBox {
   Rect rect() const noexcept { return rect_; }
   int font_size() const noexcept { return font_size_; }
   bool focused() const noexcept { return focused_; }
+  bool selected() const noexcept { return selected_; }
+  // The text entered since the last call, if any; the entry is then taken.
+  std::optional<std::string> take_entry();
   // The left edge of the text inside the box, in pixels from rect().x.
   static constexpr int TEXT_MARGIN = 5;
   // Thickness of the frame, inside the rectangle.
@@ -175,6 +199,8 @@ class TextBox {
   SDL_Color frame_color{70, 70, 70, 255};          // the frame at rest
   SDL_Color focus_color{30, 90, 210, 255};         // the frame while focused
   SDL_Color text_color{0, 0, 0, 255};              // the text
+  SDL_Color selection_color{180, 205, 245, 255};   // behind selected text
+  bool select_on_focus = false;
 
  private:
   SDL_Surface* surface_;
@@ -183,6 +209,8 @@ class TextBox {
   TTF_Font* font_;
   std::string text_;
   bool focused_ = false;
+  bool selected_ = false;
+  bool entered_ = false;
   bool visible_ = true;
   // The rendered text and the text it was rendered from: drawing runs every
   // frame while the value changes rarely.
@@ -190,5 +218,14 @@ class TextBox {
   mutable std::string rendered_text_;
   mutable bool rendered_valid_ = false;
 };
+
+// [SECTION] A slider and its value box ---------------------------------------
+
+// The frame's link between a slider and the box showing its value, after
+// both were fed: a text entered in the box sets the slider (a whole number,
+// clamped to [min, top()] and snapped to the grid; anything else is
+// dropped); then the box shows the slider's value unless it is being edited,
+// so an edit that ends without entering shows the value again.
+void link(Slider& slider, TextBox& box);
 
 }  // namespace gui

@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -112,6 +121,149 @@ std::string surface_renderer(SDL_Window* window) {
   SDL_RendererInfo info;
   if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return {};
   return info.name;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+std::tm local_time(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
+std::optional<fs::path> environment_path(const char* name) {
+  const std::wstring wide_name(name, name + std::strlen(name));  // the names are ASCII
+  const wchar_t* value = _wgetenv(wide_name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return fs::path(value);
+}
+
+fs::path home_folder() { return environment_path("USERPROFILE").value_or(fs::path{}); }
+
+fs::path documents_folder() {
+  PWSTR wide = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &wide);
+  fs::path folder;
+  if (SUCCEEDED(result) && wide != nullptr) folder = fs::path(wide);
+  CoTaskMemFree(wide);  // freed whether or not the call succeeded; null is allowed
+  return folder;
+}
+
+bool move_without_replacing(const fs::path& from, const fs::path& to, std::error_code& error) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+    error.clear();
+    return true;
+  }
+  const DWORD code = GetLastError();
+  error = (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+              ? std::make_error_code(std::errc::file_exists)
+              : std::error_code(static_cast<int>(code), std::system_category());
+  return false;
+}
+#else
+std::tm local_time(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+std::optional<fs::path> environment_path(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return fs::path(value);
+}
+
+fs::path home_folder() { return environment_path("HOME").value_or(fs::path{}); }
+
+fs::path documents_folder() {
+  const fs::path home = home_folder();
+  fs::path config;
+  if (auto xdg = environment_path("XDG_CONFIG_HOME"); xdg && xdg->is_absolute()) {
+    config = *xdg;
+  } else if (!home.empty()) {
+    config = home / ".config";
+  } else {
+    return {};
+  }
+  std::ifstream in(config / "user-dirs.dirs");
+  if (!in) return {};
+  return parse_user_dirs_documents(in, home).value_or(fs::path{});
+}
+
+bool move_without_replacing(const fs::path& from, const fs::path& to, std::error_code& error) {
+  // A hard link fails on a name that is taken, atomically; the old name is
+  // then dropped. File systems without hard links (FAT, some network and
+  // FUSE mounts) get a check and a rename instead, which leaves a moment in
+  // which another program could take the name.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());  // a left-over temporary name is harmless
+    error.clear();
+    return true;
+  }
+  const int code = errno;
+  if (code != EPERM && code != ENOTSUP && code != EOPNOTSUPP && code != EMLINK && code != ENOSYS) {
+    error = std::error_code(code, std::generic_category());
+    return false;
+  }
+  if (fs::exists(to, error) || error) {
+    if (!error) error = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  fs::rename(from, to, error);
+  return !error;
+}
+#endif
+
+std::optional<fs::path> parse_user_dirs_documents(std::istream& user_dirs, const fs::path& home) {
+  constexpr std::string_view KEY = "XDG_DOCUMENTS_DIR";
+  constexpr std::string_view HOME = "$HOME";
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  std::optional<fs::path> found;
+  std::string line;
+  while (std::getline(user_dirs, line)) {
+    std::string_view rest = line;
+    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+    if (!rest.starts_with(KEY)) continue;  // comments, other keys, empty lines
+    rest.remove_prefix(KEY.size());
+    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+    if (!rest.starts_with('=')) continue;
+    rest.remove_prefix(1);
+    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+    std::string value;
+    if (rest.starts_with('"')) {
+      bool closed = false;
+      for (std::size_t i = 1; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size()) {
+          value += rest[++i];
+        } else if (rest[i] == '"') {
+          closed = true;
+          break;
+        } else {
+          value += rest[i];
+        }
+      }
+      if (!closed) continue;
+    } else {
+      while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
+      value = rest;
+    }
+    const std::string_view v = value;
+    if (v == HOME || v.starts_with("$HOME/")) {
+      if (home.empty()) continue;
+      std::string_view below = v.substr(HOME.size());
+      while (below.starts_with('/')) below.remove_prefix(1);
+      found = below.empty() ? home : home / fs::path(std::string(below));
+    } else if (v.starts_with('/')) {
+      found = fs::path(value);
+    }
+  }
+  return found;
 }
 
 }  // namespace platform

@@ -3,13 +3,20 @@
 //
 // Index
 //   [SECTION] Start-up   the process, the DPI call, the window's presentation path
+//   [SECTION] Files      the user's folders, the environment, a move that
+//                        never replaces
 //   [SECTION] Fonts      family names to font files
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <ctime>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -58,6 +65,44 @@ bool is_software_gl(const std::string& renderer_name);
 // presents the surface through a texture, "" when through the native
 // framebuffer (or when the window has no surface yet).
 std::string surface_renderer(SDL_Window* window);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Files
+// ---------------------------------------------------------------------------
+
+// The local calendar time of `t` (localtime_r / localtime_s: no shared
+// buffer).
+std::tm local_time(std::time_t t);
+
+// The value of an environment variable as a path (Windows: read as UTF-16,
+// so that any folder name survives); nullopt when it is not set.
+std::optional<std::filesystem::path> environment_path(const char* name);
+
+// The user's home folder: HOME (Windows: USERPROFILE); empty when unset.
+std::filesystem::path home_folder();
+
+// The user's documents folder as the system names it, which need not exist;
+// empty when the system names none.
+//   Windows: the Documents known folder (SHGetKnownFolderPath).
+//   Elsewhere: XDG_DOCUMENTS_DIR of the XDG user dirs file,
+//   $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs when
+//   XDG_CONFIG_HOME is unset, empty or relative); no command is run.
+std::filesystem::path documents_folder();
+
+// XDG_DOCUMENTS_DIR read from the text of a user-dirs.dirs file: lines
+// `XDG_DOCUMENTS_DIR="$HOME/Documents"` or `XDG_DOCUMENTS_DIR="/abs/path"`
+// (quotes optional, backslash escapes inside them), `$HOME` at the start
+// replaced by `home`; comments (#) and other keys skipped, a value that is
+// neither $HOME-based nor absolute ignored, the last valid line wins.
+// nullopt when there is none.
+std::optional<std::filesystem::path> parse_user_dirs_documents(std::istream& user_dirs,
+                                                                const std::filesystem::path& home);
+
+// Moves the file `from` to the name `to` in the same folder unless `to`
+// exists; never replaces a file. Returns false and sets `error` (to
+// std::errc::file_exists when the name is taken) when it did not move it.
+bool move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::error_code& error);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Fonts

@@ -82,12 +82,16 @@ Bbox Legend::get_window_extent(RendererBase& r) {
 
   // Rows from the top down, each label centred on its sample line.
   samples_.clear();
+  rows_.clear();
   double top = box.y1 - border;
   for (std::size_t i = 0; i < texts_.size(); ++i) {
     const double mid = top - heights[i] / 2;
     samples_.push_back({{x0 + border, mid}, {x0 + border + sample, mid}});
     texts_[i].set_position({x0 + border + sample + gap, mid});
-    top -= heights[i] + row_gap;
+    const double bottom = top - heights[i];
+    rows_.push_back({x0, i + 1 == texts_.size() ? box.y0 : bottom - row_gap / 2,  //
+                     box.x1, i == 0 ? box.y1 : top + row_gap / 2});
+    top = bottom - row_gap;
   }
   return box;
 }
@@ -97,16 +101,23 @@ void Legend::draw(RendererBase& r) {
   get_window_extent(r);
   frame_.draw(r);
   for (std::size_t i = 0; i < texts_.size(); ++i) {
-    if (i < handles_.size() && handles_[i] != nullptr) {
-      const Line2D& h = *handles_[i];
+    const Line2D* h = i < handles_.size() ? handles_[i] : nullptr;
+    const bool hidden = h != nullptr && !h->get_visible();
+    if (h != nullptr) {
       auto gc = r.new_gc();
-      gc->set_foreground(h.get_color());
-      gc->set_linewidth(h.get_linewidth());
-      gc->set_antialiased(h.get_antialiased());
+      gc->set_foreground(hidden ? HIDDEN_ENTRY_COLOR : h->get_color());
+      gc->set_linewidth(h->get_linewidth());
+      gc->set_antialiased(h->get_antialiased());
       const auto& [a, b] = samples_[i];
       r.draw_path(*gc, Path({a, b}), Affine2D{});
     }
-    texts_[i].draw(r);
+    if (hidden) {
+      Text greyed = texts_[i];
+      greyed.set_color(HIDDEN_ENTRY_COLOR);
+      greyed.draw(r);
+    } else {
+      texts_[i].draw(r);
+    }
   }
 }
 
@@ -259,12 +270,13 @@ void Axes::apply_aspect(std::optional<Bbox> position) {
   if (position) set_position(position);
 }
 
-// Automatic limits cover every line's finite points with a margin; a fixed
+// Automatic limits cover every visible line's finite points with a margin; a fixed
 // limit replaces its side only. A fixed lower limit at or above the
 // automatic upper one pushes the upper one up by the same relative margin.
 void Axes::compute_limits() {
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
   for (const auto& l : lines_) {
+    if (!l->get_visible()) continue;
     // Only points with both coordinates finite are drawn; the ranges of the
     // two series separately are what a plot of such data spans in practice.
     // (Copies of one Series share its range: a shared time axis is scanned once.)

@@ -39,7 +39,8 @@ namespace plot {
 // A framed list of (line sample, label) rows at a named location inside
 // the axes: "upper left", "upper right", "lower left", "lower right",
 // "upper center", "lower center", "center left", "center right", "right",
-// "center", and "best" (taken as "upper right").
+// "center", and "best" (taken as "upper right"). The row of a line that is
+// not visible stays, greyed: sample and label in HIDDEN_ENTRY_COLOR.
 class Legend : public Artist {
  public:
   Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string> labels, std::string loc,
@@ -51,7 +52,15 @@ class Legend : public Artist {
 
   // Lays the legend out; returns the frame's display box.
   Bbox get_window_extent(RendererBase& renderer);
+  // The display boxes of the rows, one per label, from the last layout
+  // (get_window_extent or draw; empty before). They tile the frame from top
+  // to bottom: each row reaches halfway into the gaps beside it, the first
+  // and last reach the frame's edges.
+  const std::vector<Bbox>& get_entry_extents() const { return rows_; }
   void draw(RendererBase& renderer) override;
+
+  // A light grey: the row reads as switched off but stays legible.
+  static constexpr Rgba HIDDEN_ENTRY_COLOR{0.75, 0.75, 0.75, 1};
 
  private:
   Axes* axes_;
@@ -61,6 +70,7 @@ class Legend : public Artist {
   double fontsize_;
   Rectangle frame_;
   std::vector<std::pair<Point, Point>> samples_;  // line sample ends, display coordinates
+  std::vector<Bbox> rows_;                        // row boxes, display coordinates
 };
 
 // =====================================================================
@@ -109,6 +119,8 @@ class Axes : public Artist {
   explicit Axes(FigureBase* parent);
 
   // Adds a line series; an empty colour takes the next of the colour cycle.
+  // A line made invisible (set_visible(false)) is neither drawn nor counted
+  // in the automatic limits.
   Line2D& plot(Series x, Series y, std::string_view color = {});
   Text& set_xlabel(std::string text, std::optional<double> fontsize = std::nullopt);
   Text& set_title(std::string text, std::optional<double> fontsize = std::nullopt);

@@ -3,6 +3,8 @@
 #include "draw_helpers.hpp"
 #include "fonts.hpp"
 
+#include <algorithm>
+
 namespace ui {
 
 TTF_Font* scaled_font(double scale, double design_size, bool bold, std::string_view family) {
@@ -18,6 +20,20 @@ void fill(SDL_Surface* surface, geo::Color color) {
 
 gfx::SurfacePtr render_line(TTF_Font* font, std::string_view text) {
   return fonts::render(font, text, draw::to_sdl(geo::Color::BLACK), /*antialias=*/false);
+}
+
+gfx::SurfacePtr render_line_within(std::string_view family, int pixel_size, bool bold, std::string_view text,
+                                   int max_width) {
+  const auto width_at = [&](int size) { return fonts::measure(fonts::system_font(family, size, bold), text).width; };
+  const int full = width_at(pixel_size);
+  if (full <= max_width || pixel_size <= 1) return render_line(fonts::system_font(family, pixel_size, bold), text);
+  // Widths grow about in proportion to the size: start from the proportional
+  // guess and settle on the largest size that fits by single steps.
+  int size = std::clamp(static_cast<int>(static_cast<long long>(pixel_size) * std::max(max_width, 0) / full), 1,
+                        pixel_size - 1);
+  while (size > 1 && width_at(size) > max_width) --size;
+  while (size + 1 < pixel_size && width_at(size + 1) <= max_width) ++size;
+  return render_line(fonts::system_font(family, size, bold), text);
 }
 
 void blit_at(SDL_Surface* target, SDL_Surface* image, geo::Position pos) {

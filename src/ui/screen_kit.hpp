@@ -24,6 +24,12 @@ void fill(SDL_Surface* surface, geo::Color color);
 // A text line in black, without anti-aliasing, on a transparent background.
 gfx::SurfacePtr render_line(TTF_Font* font, std::string_view text);
 
+// A text line as render_line draws it in `family` at `pixel_size` pixels;
+// when that is wider than `max_width`, at the largest smaller size whose
+// line fits (1 pixel at the least, which may still be wider).
+gfx::SurfacePtr render_line_within(std::string_view family, int pixel_size, bool bold, std::string_view text,
+                                   int max_width);
+
 // Copies `image` onto `target` with its top-left corner at `pos`.
 void blit_at(SDL_Surface* target, SDL_Surface* image, geo::Position pos);
 

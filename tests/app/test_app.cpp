@@ -126,6 +126,23 @@ TEST(AppFrame, AScreenReplacedEverywhereSurvivesItsOwnHandling) {
   EXPECT_EQ(log, (std::vector<std::string>{"old.events", "old.events-done", "menu.draw"}));
 }
 
+TEST(AppFrame, TheTitleFollowsALanguageFlipMadeByAnyScreen) {
+  Recorder rec;
+  app::App a(960, rec.action());
+  EXPECT_STREQ(SDL_GetWindowTitle(a.window), "Диполи в газе");
+  std::vector<std::string> log;
+  auto s = std::make_shared<LogScreen>("menu", log);
+  s->on_events = [&] { a.russian = !a.russian; };  // RUS/ENG pressed
+  a.active_screen = app::ScreenRef(s);
+  a.run_frame();
+  EXPECT_STREQ(SDL_GetWindowTitle(a.window), "Dipoles in a gas");
+  a.run_frame();
+  EXPECT_STREQ(SDL_GetWindowTitle(a.window), "Диполи в газе");
+  s->on_events = nullptr;
+  a.run_frame();
+  EXPECT_STREQ(SDL_GetWindowTitle(a.window), "Диполи в газе");
+}
+
 TEST(AppFrame, AnExitRequestStopsTheFrameBeforeAnyDrawing) {
   Recorder rec;
   app::App a(960, rec.action());

@@ -5,10 +5,14 @@
 
 #include "draw_helpers.hpp"
 #include "energy_chart.hpp"
+#include "fonts.hpp"
+#include "screen_kit.hpp"
 #include "sdl_test_events.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -58,13 +62,17 @@ class DemoScreenTest : public ::testing::Test {
     return *screen_;
   }
 
+  // A press at `p`, through the input step.
+  static void press_at(DemoScreen& d, geo::Position p) {
+    draw::set_pointer_source([p] { return draw::PointerState{p, 0}; });
+    d.handle_events({sdl_test::press(p.x, p.y)});
+  }
+
   // A press on the button with this caption, through the input step.
   void click(DemoScreen& d, const std::string& caption) {
     for (const ui::Button& b : d.buttons) {
       if (b.msg != caption) continue;
-      const geo::Position p{b.rect.left + b.rect.width / 2, b.rect.top + b.rect.height / 2};
-      draw::set_pointer_source([p] { return draw::PointerState{p, 0}; });
-      d.handle_events({sdl_test::press(p.x, p.y)});
+      press_at(d, {b.rect.left + b.rect.width / 2, b.rect.top + b.rect.height / 2});
       return;
     }
     FAIL() << "no button " << caption;
@@ -156,6 +164,73 @@ TEST_F(DemoScreenTest, ChargeChargeMassAndMassReachTheRunningSystemTheRestWaits)
   EXPECT_EQ(running->d_radius, 5);
   EXPECT_EQ(d.width, 300);
   EXPECT_EQ(d.textbox_width.get_text(), "300");
+}
+
+TEST_F(DemoScreenTest, ANumberTypedIntoABoxReachesItsParameterOnEnter) {
+  DemoScreen& d = make();
+  d.handle_events({});
+  const gui::Rect box = d.textbox_s.rect();
+  d.handle_events({sdl_test::press(box.x + 5, box.y + 5), sdl_test::release(box.x + 5, box.y + 5)});
+  d.handle_events({sdl_test::typed("500")});
+  d._update_screen();
+  d.handle_events({});
+  // Typed but not entered: the box keeps it, the parameter waits.
+  EXPECT_EQ(d.textbox_s.get_text(), "500");
+  EXPECT_EQ(d.speed, 50000);
+  EXPECT_EQ(d.warp, 0);  // the digits were the box's
+  d.handle_events({sdl_test::key(SDLK_RETURN)});
+  EXPECT_EQ(d.slider_s.get_value(), 500);
+  EXPECT_EQ(d.speed, 500);
+  EXPECT_EQ(d.textbox_s.get_text(), "500");
+  EXPECT_FALSE(d.textbox_s.focused());
+}
+
+// The slider under the pointer takes the arrow keys and the wheel; the
+// pointer is placed by a motion in the same batch.
+TEST_F(DemoScreenTest, ArrowKeysAndTheWheelStepTheShownSliderUnderThePointer) {
+  using sdl_test::key;
+  using sdl_test::wheel;
+  struct Case {
+    const char* name;
+    int mode;
+    int row;      // design y the pointer is at, x 1700
+    bool typing;  // a value box focused first
+    std::vector<SDL_Event> input;
+    int moved;  // index into sliders(), -1: none
+    int value;
+  } cases[] = {
+      {"RightOverSpeed", NOT_STARTED, 155, false, {key(SDLK_RIGHT)}, 1, 50001},
+      {"WheelDownTwoNotches", NOT_STARTED, 155, false, {wheel(-2)}, 1, 49998},
+      {"FlippedWheel", NOT_STARTED, 155, false, {wheel(1, true)}, 1, 49999},
+      {"UpOverWidthAtItsTop", NOT_STARTED, 455, false, {key(SDLK_UP)}, 3, 1500},
+      {"DownOverWidth", NOT_STARTED, 455, false, {key(SDLK_DOWN)}, 3, 1400},
+      {"BetweenRows", NOT_STARTED, 110, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
+      {"HiddenDuringARun", PAUSED, 155, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
+      {"ShownDuringARun", ACTIVATED, 855, false, {key(SDLK_RIGHT)}, 7, 2},
+      {"KeysGoToAFocusedBox", NOT_STARTED, 155, true, {key(SDLK_RIGHT)}, -1, 0},
+      {"TheWheelStillWorksWhileTyping", NOT_STARTED, 155, true, {wheel(1)}, 1, 50001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoScreen& d = make();
+    d.handle_events({});
+    enter(d, c.mode);
+    if (c.typing) {
+      const gui::Rect box = d.textbox_m.rect();
+      d.handle_events({sdl_test::press(box.x + 5, box.y + 5), sdl_test::release(box.x + 5, box.y + 5)});
+      ASSERT_TRUE(d.textbox_m.focused());
+    }
+    std::array<int, 10> want{};
+    for (std::size_t i = 0; i < 10; ++i) want[i] = d.sliders()[i]->get_value();
+    if (c.moved >= 0) want[c.moved] = c.value;
+    std::vector<SDL_Event> batch{sdl_test::motion(1700, c.row, 0)};
+    batch.insert(batch.end(), c.input.begin(), c.input.end());
+    d.handle_events(batch);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(d.sliders()[i]->get_value(), want[i]) << "slider " << i;
+    EXPECT_EQ(d.speed, want[1]);
+    EXPECT_EQ(d.particle_system->charge, want[7]);
+  }
+  gui::update(std::vector{sdl_test::window_event(SDL_WINDOWEVENT_LEAVE)});
 }
 
 // ---------------------------------------------------------------------------
@@ -450,6 +525,179 @@ TEST_F(DemoScreenTest, OnAHalfWidthDisplayEverythingScalesAndTruncates) {
   EXPECT_EQ(d.buttons[0].rect, (geo::Rectangle{500, 400, 125, 35}));
   EXPECT_EQ(d.textbox_m.font_size(), 20);
   EXPECT_EQ(d.textbox_m.rect().w, 30);
+}
+
+// ---------------------------------------------------------------------------
+// The chart's legend
+// ---------------------------------------------------------------------------
+
+// Where the chart of the screen's history lands and puts its legend rows:
+// the same chart drawn on a scratch surface at the screen's place for it.
+demo::ChartPlacement chart_placement(DemoScreen& d) {
+  demo::EnergyHistory view{d.history.times_view(), {}};
+  for (int k = 0; k < 4; ++k) view.data[k] = d.history.series_view(k);
+  gfx::SurfacePtr scratch = gfx::make_rgba_surface(d.screen->w, d.screen->h);
+  return demo::draw_energy_chart(scratch.get(), 0, static_cast<int>(500 * d.scale), view, d.app.russian);
+}
+
+// Pixels of colour `c` in the part of `area` on the surface.
+int count_color(const SDL_Surface* s, SDL_Color c, SDL_Rect area) {
+  const SDL_Rect whole{0, 0, s->w, s->h};
+  if (SDL_IntersectRect(&area, &whole, &area) == SDL_FALSE) return 0;
+  int n = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const SDL_Color p = sdl_test::read_pixel(s, x, y);
+      n += p.r == c.r && p.g == c.g && p.b == c.b;
+    }
+  return n;
+}
+
+geo::Position centre(const SDL_Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+TEST_F(DemoScreenTest, APressOnALegendRowHidesAndShowsItsSeriesAtEveryScale) {
+  const std::array<SDL_Color, 4> colors{SDL_Color{255, 215, 0, 255}, SDL_Color{0, 128, 0, 255},
+                                        SDL_Color{128, 0, 128, 255}, SDL_Color{165, 42, 42, 255}};
+  const SDL_Color grey{191, 191, 191, 255};  // a hidden row's sample and label
+  for (int display_width : {1920, 960}) {
+    SCOPED_TRACE(display_width);
+    open_app(display_width);
+    DemoScreen& d = make();
+    click(d, "Начать");
+    for (int i = 0; i < 3; ++i) d._update_screen();
+    const demo::ChartPlacement placed = chart_placement(d);
+    const auto& rows = placed.legend_entries;
+    for (std::size_t k = 0; k < 4; ++k) {
+      press_at(d, centre(rows[k]));
+      std::array<bool, 4> want{true, true, true, true};
+      want[k] = false;
+      EXPECT_EQ(d.shown_series, want) << k;
+      d._update_screen();
+      for (std::size_t j = 0; j < 4; ++j)
+        EXPECT_EQ(count_color(app_->screen, colors[j], placed.rect) > 0, j != k) << "hidden " << k << ", colour " << j;
+      EXPECT_GT(count_color(app_->screen, grey, rows[k]), 0) << k;
+      press_at(d, centre(rows[k]));
+      EXPECT_EQ(d.shown_series, (std::array<bool, 4>{true, true, true, true})) << k;
+      d._update_screen();
+    }
+    // The rows touch: the last pixel line of one row toggles that row alone.
+    press_at(d, {rows[0].x + 2, rows[0].y + rows[0].h - 1});
+    EXPECT_EQ(d.shown_series, (std::array<bool, 4>{false, true, true, true}));
+    press_at(d, {rows[0].x + 2, rows[0].y + rows[0].h - 1});
+    // Just outside the legend: nothing.
+    for (geo::Position p : {geo::Position{rows[0].x + rows[0].w, rows[0].y + 2}, geo::Position{rows[0].x + 2, rows[0].y - 1},
+                            geo::Position{rows[3].x + 2, rows[3].y + rows[3].h}, geo::Position{rows[1].x - 1, rows[1].y + 2}}) {
+      press_at(d, p);
+      EXPECT_EQ(d.shown_series, (std::array<bool, 4>{true, true, true, true})) << p.x << "," << p.y;
+    }
+    // Paused and not started alike.
+    enter(d, PAUSED);
+    press_at(d, centre(rows[3]));
+    EXPECT_FALSE(d.shown_series[3]);
+    enter(d, NOT_STARTED);
+    press_at(d, centre(rows[3]));
+    EXPECT_TRUE(d.shown_series[3]);
+  }
+}
+
+TEST_F(DemoScreenTest, AToggleWithoutInputStillRedrawsTheWholeWindow) {
+  DemoScreen& d = make();
+  click(d, "Начать");
+  d._update_screen();
+  d._update_screen();
+  std::vector<SDL_Rect> rects;
+  ASSERT_TRUE(d.damage(rects));
+  d._check_buttons(centre(chart_placement(d).legend_entries[3]));  // not through the input step
+  ASSERT_FALSE(d.shown_series[3]);
+  d._update_screen();
+  EXPECT_FALSE(d.damage(rects));
+}
+
+// ---------------------------------------------------------------------------
+// Texts that would not fit
+// ---------------------------------------------------------------------------
+
+// The bounding box of the dark pixels in [x0, x1) x [y0, y1); w = 0: none.
+SDL_Rect ink(SDL_Surface* s, int x0, int y0, int x1, int y1) {
+  int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (sdl_test::read_pixel(s, x, y).r < 128) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  return right < left ? SDL_Rect{} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// A text line as little_font draws it at the full size, copied onto the
+// white background as the screen copies it.
+gfx::SurfacePtr full_size_line(const std::string& text) {
+  const auto line = ui::render_line(fonts::system_font("corbel", 30), text);
+  auto out = gfx::make_rgba_surface(line->w, line->h);
+  SDL_FillRect(out.get(), nullptr, SDL_MapRGB(out->format, 255, 255, 255));
+  SDL_BlitSurface(line.get(), nullptr, out.get(), nullptr);
+  return out;
+}
+
+// In a paused run only three sliders are drawn, so the labels of the others
+// stand alone on the background.
+TEST_F(DemoScreenTest, LongLabelsShrinkToTheWindowShortOnesKeepTheirPixels) {
+  DemoScreen& d = make();
+  d.handle_events({});
+  enter(d, PAUSED);
+  SDL_Surface* s = app_->screen;
+  // Label 1 and label 7: wider than the room left of the window's edge at
+  // the full size; they now end before the margin, at the largest size that
+  // does (one size up is about 13 pixels wider).
+  for (int i : {1, 7}) {
+    SCOPED_TRACE(d.strings[i]);
+    const int y = 20 + 100 * i;
+    const auto at_full = full_size_line(d.strings[i]);
+    const SDL_Rect full = ink(at_full.get(), 0, 0, at_full->w, at_full->h);
+    ASSERT_GT(1600 + full.x + full.w, 1915);
+    const SDL_Rect drawn = ink(s, 1600, y, 1920, y + 48);
+    ASSERT_GT(drawn.w, 0);
+    EXPECT_EQ(drawn.x, 1600 + full.x);
+    EXPECT_LT(drawn.x + drawn.w, 1915);
+    EXPECT_GT(drawn.x + drawn.w, 1915 - 20);
+    EXPECT_LT(drawn.h, full.h);
+  }
+  // Label 0 fits: the same pixels as ever.
+  const auto image = full_size_line(d.strings[0]);
+  for (int y = 0; y < image->h; ++y)
+    for (int x = 0; x < image->w; ++x) {
+      const SDL_Color want = sdl_test::read_pixel(image.get(), x, y);
+      ASSERT_TRUE(is(pixel(1600 + x, 20 + y), {want.r, want.g, want.b})) << x << "," << y;
+    }
+}
+
+TEST_F(DemoScreenTest, AStatisticsLineWithALongNumberEndsBeforeTheParameterColumn) {
+  int calls = 0;
+  DemoOptions o;
+  o.step = [&](physics::ParticleSystem&, double) {
+    const double k = calls++ % 2 == 0 ? 1e15 : 3e15;
+    return physics::StepResult{k, k, -1, 100};
+  };
+  DemoScreen& d = make(o);
+  click(d, "Начать");
+  for (int i = 0; i < 4; ++i) d._update_screen();
+  enter(d, PAUSED);
+  d._update_screen();  // no input since the frame before: damage() names the rectangles
+  ASSERT_EQ(d.strings[13], "Стандарт. отклон. кин. энергии 2 диполя: 1000000000000000");
+  const auto at_full = full_size_line(d.strings[13]);
+  const SDL_Rect full = ink(at_full.get(), 0, 0, at_full->w, at_full->h);
+  ASSERT_GT(1000 + full.x + full.w, 1600);
+  const SDL_Rect line = ink(app_->screen, 1000, 750, 1700, 780);
+  EXPECT_EQ(line.x, 1000 + full.x);
+  EXPECT_LT(line.x + line.w, 1590);
+  // The rectangles redrawn for the statistics lines hold the smaller line.
+  std::vector<SDL_Rect> rects;
+  ASSERT_TRUE(d.damage(rects));
+  EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const SDL_Rect& r) {
+    SDL_Rect both;
+    return SDL_IntersectRect(&r, &line, &both) == SDL_TRUE && both.w == line.w && both.h == line.h &&
+           r.x + r.w <= 1590;
+  }));
 }
 
 TEST_F(DemoScreenTest, ACloseRequestEndsTheProcessBeforeAnythingElseOfTheBatch) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <random>
 
 // fontconfig keeps its configuration for the life of the process.
@@ -116,6 +117,42 @@ TEST_F(EnergyChartTest, LowerLimitsFollowTheOldestTimeAndTheLowestNonTotalEnergy
   History k;
   k.add(1, 3, 0.5, 2, 10);
   EXPECT_EQ(build(k).get_ylim().first, 0.5);
+}
+
+TEST_F(EnergyChartTest, HiddenSeriesAreNotDrawnAndSetNoLimit) {
+  // Kinetic 1 in 1..2, kinetic 2 in 10..20, potential in -300..-100, total 1000.
+  History h;
+  h.add(3, 1, 10, -300, 1000);
+  h.add(4, 2, 20, -100, 1000);
+  const auto all_xlim = build(h).get_xlim();
+  struct Case {
+    demo::ShownSeries shown;
+    std::optional<double> bottom;  // the lower limit set, if any
+  };
+  const Case cases[] = {
+      {{true, true, true, true}, -300},      {{true, true, false, true}, 1},
+      {{false, true, false, true}, 10},      {{true, false, false, false}, 1},
+      {{false, false, true, true}, -300},    {{false, false, false, true}, std::nullopt},
+      {{false, false, false, false}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    plot::Axes& ax = *demo::build_energy_chart(h.view(), false, c.shown).axes().at(0);
+    std::string which;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (std::size_t i = 0; i < 4; ++i) {
+      which += c.shown[i] ? '1' : '0';
+      EXPECT_EQ(ax.get_lines()[i]->get_visible(), c.shown[i]) << which;
+      if (!c.shown[i]) continue;
+      lo = std::min({lo, h.data[i][0], h.data[i][1]});
+      hi = std::max({hi, h.data[i][0], h.data[i][1]});
+    }
+    if (!(lo <= hi)) lo = 0, hi = 1;  // nothing shown: the unit range
+    const auto [bottom, top] = ax.get_ylim();
+    EXPECT_EQ(bottom, c.bottom.value_or(plot::auto_limits(lo, hi).first)) << which;
+    EXPECT_EQ(top, plot::auto_limits(lo, hi).second) << which;
+    EXPECT_EQ(ax.get_xlim(), all_xlim) << which;  // the time axis does not move
+    EXPECT_EQ(ax.get_legend()->get_texts().size(), 4u);
+  }
 }
 
 TEST_F(EnergyChartTest, TextsFollowTheLanguageFlag) {

@@ -23,6 +23,7 @@ using sdl_test::motion;
 using sdl_test::press;
 using sdl_test::release;
 using sdl_test::typed;
+using sdl_test::wheel;
 using sdl_test::window_event;
 
 // ---- surfaces ----------------------------------------------------------------
@@ -136,6 +137,44 @@ TEST(Slider, ExtremeRangesDoNotOverflow) {
   s.set_value(INT_MAX);
   EXPECT_EQ(s.get_value(), INT_MAX);
   EXPECT_EQ(s.handle_x(), 249);
+}
+
+TEST(Slider, NudgeMovesWholeStepsAndStopsAtTheEnds) {
+  struct Case {
+    int min, max, initial, step, steps, value;
+  } cases[] = {
+      {1, 100000, 50000, 1, 1, 50001},  {1, 100000, 50000, 1, -3, 49997},
+      {1, 100000, 100000, 1, 1, 100000}, {1, 100000, 1, 1, -1, 1},
+      {30, 200, 30, 2, 5, 40},          {0, 10, 6, 3, 1, 9},          // up to top(), below max
+      {0, 10, 9, 3, 1, 9},              {0, 10, 3, 3, -7, 0},
+      {INT_MIN, INT_MAX, 0, 1, INT_MAX, INT_MAX}, {INT_MIN, INT_MAX, 0, 7, INT_MIN, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    gui::Slider s(nullptr, 0, 0, 250, 10, c.min, c.max, c.initial, c.step);
+    s.nudge(c.steps);
+    EXPECT_EQ(s.get_value(), c.value) << c.min << ".." << c.max << " from " << c.initial << " by " << c.steps;
+  }
+}
+
+TEST(Kit, ArrowKeysAndTheWheelCountAsSteps) {
+  struct Case {
+    std::vector<SDL_Event> events;
+    int steps;          // keys and wheel
+    int wheel_steps;    // the wheel only
+  } cases[] = {
+      {{key(SDLK_RIGHT)}, 1, 0},
+      {{key(SDLK_UP), key(SDLK_UP)}, 2, 0},
+      {{key(SDLK_LEFT), key(SDLK_DOWN), key(SDLK_RIGHT)}, -1, 0},
+      {{wheel(1)}, 1, 1},
+      {{wheel(-3)}, -3, -3},
+      {{wheel(2, /*flipped=*/true)}, -2, -2},
+      {{wheel(1), key(SDLK_LEFT)}, 0, 1},
+      {{key(SDLK_2), typed("+"), key(SDLK_PAGEUP), motion(5, 5, 0)}, 0, 0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(gui::nudge_steps(cases[i].events), cases[i].steps) << "case " << i;
+    EXPECT_EQ(gui::nudge_steps(cases[i].events, /*keys=*/false), cases[i].wheel_steps) << "case " << i;
+  }
 }
 
 // ---- slider: dragging --------------------------------------------------------
@@ -289,6 +328,78 @@ TEST(TextBox, FocusedBoxTakesDigitsAndBackspace) {
   EXPECT_FALSE(box.focused());
 }
 
+// A slider from -50 to 1002 by 5 (top 1000) at 100 and its box at
+// (10, 10), 60 x 30; the box focused by a press, then the case's events.
+struct EntryCase {
+  const char* name;
+  std::vector<SDL_Event> events;
+  int value;         // the slider's value after the link
+  const char* text;  // the box's text after the link
+  bool focused;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class ValueEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ValueEntry, EnterSetsTheSliderAnythingElseShowsItsValueAgain) {
+  const EntryCase& c = GetParam();
+  gui::Slider slider(nullptr, 100, 200, 251, 10, -50, 1002, 100, 5);
+  gui::TextBox box(nullptr, 10, 10, 60, 30, 20);
+  box.select_on_focus = true;
+  gui::link(slider, box);
+  box.feed(std::vector{press(20, 20), release(20, 20)});
+  gui::link(slider, box);
+  ASSERT_TRUE(box.selected());
+  box.feed(c.events);
+  slider.feed(c.events);
+  gui::link(slider, box);
+  EXPECT_EQ(slider.get_value(), c.value);
+  EXPECT_EQ(box.get_text(), c.text);
+  EXPECT_EQ(box.focused(), c.focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ValueEntry,
+    ::testing::Values(
+        EntryCase{"Return", {typed("500"), key(SDLK_RETURN)}, 500, "500", false},
+        EntryCase{"KeypadEnter", {typed("2"), typed("0"), key(SDLK_KP_ENTER)}, 20, "20", false},
+        EntryCase{"SnappedUp", {typed("503"), key(SDLK_RETURN)}, 505, "505", false},
+        EntryCase{"SnappedDown", {typed("502"), key(SDLK_RETURN)}, 500, "500", false},
+        EntryCase{"ClampedToTheTopOfTheGrid", {typed("1002"), key(SDLK_RETURN)}, 1000, "1000", false},
+        EntryCase{"BeyondIntClampedToTheTop", {typed("99999999999999999999"), key(SDLK_RETURN)}, 1000, "1000", false},
+        EntryCase{"Negative", {typed("-12"), key(SDLK_RETURN)}, -10, "-10", false},
+        EntryCase{"ClampedToMin", {typed("-99999999999999999999"), key(SDLK_RETURN)}, -50, "-50", false},
+        EntryCase{"MinusAloneIsDropped", {typed("-"), key(SDLK_RETURN)}, 100, "100", false},
+        EntryCase{"EmptyIsDropped", {key(SDLK_BACKSPACE), key(SDLK_RETURN)}, 100, "100", false},
+        EntryCase{"LettersKeepTheSelection", {typed("x"), key(SDLK_RETURN)}, 100, "100", false},
+        EntryCase{"BackspaceClearsTheSelection", {key(SDLK_BACKSPACE), typed("35"), key(SDLK_RETURN)}, 35, "35",
+                  false},
+        EntryCase{"EscapeCancels", {typed("500"), key(SDLK_ESCAPE)}, 100, "100", false},
+        EntryCase{"EscapeThenReturnEntersNothing", {typed("500"), key(SDLK_ESCAPE), key(SDLK_RETURN)}, 100, "100",
+                  false},
+        EntryCase{"APressElsewhereCancels", {typed("500"), press(300, 300)}, 100, "100", false},
+        EntryCase{"FocusLostCancels", {typed("500"), window_event(SDL_WINDOWEVENT_FOCUS_LOST)}, 100, "100", false},
+        EntryCase{"StillTyping", {typed("5"), typed("00")}, 100, "500", true},
+        EntryCase{"ADragEndsTheEditing", {typed("7"), press(150, 205), release(150, 205)}, 160, "160", false}),
+    [](const ::testing::TestParamInfo<EntryCase>& param) { return std::string(param.param.name); });
+
+TEST(TextBox, TheTypedTextOutlivesFramesAndSliderMovesUntilEntered) {
+  gui::Slider slider(nullptr, 100, 200, 251, 10, 0, 250, 10, 1);
+  gui::TextBox box(nullptr, 10, 10, 60, 30, 20);
+  box.feed(std::vector{press(20, 20), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE), typed("42")});
+  for (int frame = 0; frame < 3; ++frame) {
+    slider.nudge(1);
+    gui::link(slider, box);
+    EXPECT_EQ(box.get_text(), "42");
+  }
+  EXPECT_EQ(slider.get_value(), 13);
+  box.feed(std::vector{key(SDLK_RETURN)});
+  gui::link(slider, box);
+  EXPECT_EQ(slider.get_value(), 42);
+  EXPECT_EQ(box.get_text(), "42");
+}
+
 TEST(TextBox, DrawsFrameBackgroundAndTheCurrentText) {
   auto surface = white_surface(200, 60);
   SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 0, 255, 0));
@@ -326,10 +437,21 @@ TEST(TextBox, DrawsFrameBackgroundAndTheCurrentText) {
   const auto wide = ink_columns();
   EXPECT_GT(wide.second, one.second + 20);
 
-  // Focus shows in the frame.
+  // Focus shows in the frame; a selected text lies on the selection colour.
+  auto selection_pixels = [&] {
+    int n = 0;
+    for (int y = 10; y < 40; ++y)
+      for (int x = 20; x < 80; ++x) n += pixel(sf, x, y) == rgb(box.selection_color);
+    return n;
+  };
+  box.select_on_focus = true;
   box.feed(std::vector{press(30, 20)});
   box.draw();
   EXPECT_EQ(pixel(sf, 20, 10), rgb(box.focus_color));
+  EXPECT_GT(selection_pixels(), 100);
+  box.feed(std::vector{typed("7")});
+  box.draw();
+  EXPECT_EQ(selection_pixels(), 0);
 
   // Hidden: nothing is drawn.
   SDL_FillRect(sf, nullptr, SDL_MapRGB(sf->format, 0, 255, 0));

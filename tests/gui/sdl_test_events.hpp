@@ -50,6 +50,16 @@ inline SDL_Event key(SDL_Keycode sym) {
   return e;
 }
 
+// The wheel turned `notches` up (negative: down); `flipped` as SDL reports a
+// natural-scrolling wheel.
+inline SDL_Event wheel(int notches, bool flipped = false) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = notches;
+  e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return e;
+}
+
 // Typed text as SDL delivers it, whole UTF-8 characters.
 inline SDL_Event typed(const char* utf8) {
   SDL_Event e{};

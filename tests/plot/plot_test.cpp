@@ -29,6 +29,7 @@ struct RecordedPath {
 struct RecordedText {
   std::string s;
   Bbox box;
+  Rgba color;
 };
 
 class RecordingRenderer : public RendererBase {
@@ -41,10 +42,10 @@ class RecordingRenderer : public RendererBase {
     paths.push_back({p.cleaned(t), gc.get_rgb(), face, gc.get_linewidth()});
   }
   void draw_image(GraphicsContextBase&, double, double, const Image&) override { ++images; }
-  void draw_text(GraphicsContextBase&, double x, double y, std::string_view s, const FontProperties& prop, double,
+  void draw_text(GraphicsContextBase& gc, double x, double y, std::string_view s, const FontProperties& prop, double,
                  bool, const Text* mtext) override {
     const TextExtent e = get_text_width_height_descent(s, prop);
-    texts.push_back({std::string(s), aligned_box({x, y}, e, mtext->get_ha(), mtext->get_va())});
+    texts.push_back({std::string(s), aligned_box({x, y}, e, mtext->get_ha(), mtext->get_va()), gc.get_rgb()});
   }
   bool flipy() const override { return false; }
   TextExtent get_text_width_height_descent(std::string_view s, const FontProperties& prop, bool = false) override {
@@ -258,6 +259,54 @@ TEST_F(PlotTest, LayoutKeepsTextsApartAndTheLegendInsideTheUpperLeft) {
   for (const auto& p : r.paths)
     if (p.color == to_rgba("gold") && p.width == 5) ++gold;
   EXPECT_EQ(gold, 2);  // the series and its legend sample
+}
+
+TEST_F(PlotTest, AnInvisibleLineIsNotDrawnSetsNoLimitAndKeepsAGreyedLegendRow) {
+  Figure fig;
+  Axes& ax = fig.add_subplot();
+  std::vector<double> x{0, 1, 2}, low{1, 2, 3}, high{1000, 2000, 3000};
+  ax.plot(x, low, "gold");
+  Line2D& big = ax.plot(x, high, "brown");
+  Legend& legend = ax.legend({"low", "high"}, "upper left", 15);
+  const auto shown_ylim = ax.get_ylim();
+  big.set_visible(false);
+  EXPECT_EQ(ax.get_ylim(), auto_limits(1, 3));
+  EXPECT_EQ(ax.get_xlim(), auto_limits(0, 2));
+  RecordingRenderer r;
+  fig.draw(r);
+  // The hidden line leaves no path of its colour; its legend sample and
+  // label are grey, the shown row keeps its colours.
+  int gold = 0, grey = 0;
+  for (const auto& p : r.paths) {
+    EXPECT_NE(p.color, to_rgba("brown"));
+    gold += p.color == to_rgba("gold");
+    grey += p.color == Legend::HIDDEN_ENTRY_COLOR && p.width == big.get_linewidth();
+  }
+  EXPECT_EQ(gold, 2);
+  EXPECT_EQ(grey, 1);
+  EXPECT_EQ(find_text(r, "high")->color, Legend::HIDDEN_ENTRY_COLOR);
+  EXPECT_EQ(find_text(r, "low")->color, (Rgba{0, 0, 0, 1}));
+  EXPECT_EQ(legend.get_texts()[1].get_color(), (Rgba{0, 0, 0, 1}));  // the label's own colour stays
+
+  // The rows tile the frame from the top down, each holding its label.
+  const Bbox frame = legend.get_window_extent(r);
+  const std::vector<Bbox>& rows = legend.get_entry_extents();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].y1, frame.y1);
+  EXPECT_EQ(rows[0].y0, rows[1].y1);
+  EXPECT_EQ(rows[1].y0, frame.y0);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].x0, frame.x0);
+    EXPECT_EQ(rows[i].x1, frame.x1);
+    const Bbox text = find_text(r, i == 0 ? "low" : "high")->box;
+    EXPECT_TRUE(rows[i].contains({text.x0, text.y0}) && rows[i].contains({text.x1, text.y1})) << i;
+  }
+
+  // Shown again: the limits of both lines. None visible: the unit range.
+  big.set_visible(true);
+  EXPECT_EQ(ax.get_ylim(), shown_ylim);
+  for (auto& l : ax.get_lines()) l->set_visible(false);
+  EXPECT_EQ(ax.get_ylim(), auto_limits(0, 1));
 }
 
 TEST_F(PlotTest, AnimatedArtistsAreLeftOutOfANormalDraw) {

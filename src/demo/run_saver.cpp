@@ -1,0 +1,294 @@
+// Index
+//   [SECTION] Folder
+//   [SECTION] Files
+//   [SECTION] Message
+#include "run_saver.hpp"
+
+#include "platform.hpp"
+#include "plot/backend.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+namespace demo {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Folder
+// ---------------------------------------------------------------------------
+
+fs::path choose_save_folder(const std::optional<fs::path>& save_dir, const fs::path& documents, const fs::path& home,
+                            const IsFolder& is_folder) {
+  if (save_dir && !save_dir->empty()) return *save_dir;
+  if (!documents.empty() && is_folder(documents)) return documents;
+  return home;
+}
+
+fs::path save_folder() {
+  return choose_save_folder(platform::environment_path("DIPOLE_SAVE_DIR"), platform::documents_folder(),
+                            platform::home_folder(), [](const fs::path& p) {
+                              std::error_code ec;
+                              return fs::is_directory(p, ec);
+                            });
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Files
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// %.17g without the locale's decimal mark; NaN of either sign as "nan".
+void put_number(std::ostream& out, double v) {
+  if (std::isnan(v)) {
+    out << "nan";
+    return;
+  }
+  std::array<char, 32> buf;
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 17);
+  out.write(buf.data(), res.ptr - buf.data());
+}
+
+// The error the C library left in errno, or `otherwise` when it left none.
+std::error_code errno_or(std::errc otherwise) {
+  const int code = errno;
+  return code != 0 ? std::error_code(code, std::generic_category()) : std::make_error_code(otherwise);
+}
+
+// Releases the figure when the export is done or fails.
+struct CloseFigure {
+  plot::Figure& fig;
+  ~CloseFigure() { plot::close(fig); }
+};
+
+// A complete PNG ends with its IEND chunk. The image writer does not check
+// its writes, so a full disk shows only as a file cut short.
+bool png_complete(const fs::path& file) {
+  static constexpr std::array<unsigned char, 12> IEND{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.seekg(-static_cast<std::streamoff>(IEND.size()), std::ios::end)) return false;
+  std::array<char, IEND.size()> tail{};
+  if (!in.read(tail.data(), tail.size())) return false;
+  return std::equal(tail.begin(), tail.end(), IEND.begin(),
+                    [](char c, unsigned char want) { return static_cast<unsigned char>(c) == want; });
+}
+
+// Thrown inside save_run with the error a failed step found.
+struct SaveFailure {
+  std::error_code error;
+  std::string detail;
+};
+
+void write_csv_file(const fs::path& file, const SlidingHistory& history) {
+  errno = 0;
+  std::ofstream out(file, std::ios::binary);
+  if (!out) throw SaveFailure{errno_or(std::errc::io_error), {}};
+  write_history_csv(out, history);
+  out.flush();
+  out.close();
+  if (!out) throw SaveFailure{errno_or(std::errc::io_error), {}};
+}
+
+void write_chart_file(const fs::path& file, const SlidingHistory& history, bool russian, const ShownSeries& shown) {
+  plot::Figure& fig = build_energy_chart(chart_view(history), russian, shown);
+  CloseFigure release{fig};
+  if (fig.canvas == nullptr) throw std::logic_error("the chart has no canvas");
+  errno = 0;
+  try {
+    const std::u8string name = file.u8string();  // the export takes UTF-8 names everywhere
+    // The format follows the extension: .png.
+    fig.canvas->print_figure(std::string(reinterpret_cast<const char*>(name.data()), name.size()));
+  } catch (const std::runtime_error&) {
+    throw SaveFailure{errno_or(std::errc::io_error), {}};
+  }
+  if (!png_complete(file)) throw SaveFailure{errno_or(std::errc::no_space_on_device), {}};
+}
+
+std::string numbered(const std::string& stem, int n) { return n == 1 ? stem : stem + "-" + std::to_string(n); }
+
+// Gives the two complete temporary files their names: the first NAME for
+// which neither NAME.csv nor NAME.png exists. A name taken between the check
+// and the move is passed over too (the move never replaces).
+std::pair<fs::path, fs::path> claim_names(const fs::path& folder, const std::string& stem, const fs::path& csv_tmp,
+                                          const fs::path& png_tmp) {
+  constexpr int MAX_NUMBER = 100000;
+  for (int n = 1; n <= MAX_NUMBER; ++n) {
+    const std::string name = numbered(stem, n);
+    const fs::path csv = folder / (name + ".csv"), png = folder / (name + ".png");
+    std::error_code ec;
+    const bool taken = fs::exists(csv, ec) || (!ec && fs::exists(png, ec));
+    if (ec) throw SaveFailure{ec, {}};
+    if (taken) continue;
+    if (!platform::move_without_replacing(csv_tmp, csv, ec)) {
+      if (ec == std::errc::file_exists) continue;
+      throw SaveFailure{ec, {}};
+    }
+    if (platform::move_without_replacing(png_tmp, png, ec)) return {csv, png};
+    std::error_code back;
+    if (!platform::move_without_replacing(csv, csv_tmp, back)) fs::remove(csv, back);  // ours: no half save stays
+    if (ec == std::errc::file_exists) continue;
+    throw SaveFailure{ec, {}};
+  }
+  throw SaveFailure{std::make_error_code(std::errc::file_exists), {}};
+}
+
+}  // namespace
+
+void write_history_csv(std::ostream& out, const SlidingHistory& history) {
+  out << CSV_HEADER << '\n';
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    put_number(out, history.time(i));
+    for (int s = 0; s < 4; ++s) put_number(out << ',', history.value(s, i));
+    for (int p = 0; p < SlidingHistory::STUCK; ++p) put_number(out << ',', history.part(p, i));
+    out << ',' << (history.part(SlidingHistory::STUCK, i) != 0 ? '1' : '0') << '\n';
+  }
+}
+
+EnergyHistory chart_view(const SlidingHistory& history) {
+  EnergyHistory view{history.times_view(), {}};
+  for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
+  return view;
+}
+
+std::string save_stem(const std::tm& local) {
+  std::array<char, 64> buf{};
+  const std::size_t n = std::strftime(buf.data(), buf.size(), "dipoles-%Y-%m-%d_%H-%M-%S", &local);
+  return std::string(buf.data(), n);
+}
+
+SaveResult save_run(const fs::path& folder, const std::string& stem, const SlidingHistory& history, bool russian,
+                    const ShownSeries& shown) {
+  SaveResult result;
+  result.folder = folder;
+  fs::path csv_tmp, png_tmp;
+  try {
+    if (folder.empty()) throw SaveFailure{std::make_error_code(std::errc::no_such_file_or_directory), {}};
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+      throw SaveFailure{ec && ec != std::errc::no_such_file_or_directory
+                            ? ec
+                            : std::make_error_code(std::errc::not_a_directory),
+                        {}};
+    }
+    // Temporary names of this save alone, hidden, with the extension the
+    // chart export goes by.
+    char token[16];
+    std::snprintf(token, sizeof token, "%08x", static_cast<unsigned>(std::random_device{}()));
+    csv_tmp = folder / ("." + stem + "-" + token + ".part.csv");
+    png_tmp = folder / ("." + stem + "-" + token + ".part.png");
+    write_csv_file(csv_tmp, history);
+    write_chart_file(png_tmp, history, russian, shown);
+    std::tie(result.csv, result.png) = claim_names(folder, stem, csv_tmp, png_tmp);
+    return result;
+  } catch (const SaveFailure& f) {
+    result.error = f.error;
+    result.detail = f.detail;
+  } catch (const std::exception& e) {
+    result.error = std::make_error_code(std::errc::io_error);
+    result.detail = e.what();
+  } catch (...) {
+    result.error = std::make_error_code(std::errc::io_error);
+  }
+  std::error_code ignored;
+  if (!csv_tmp.empty()) fs::remove(csv_tmp, ignored);
+  if (!png_tmp.empty()) fs::remove(png_tmp, ignored);
+  return result;
+}
+
+SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown) {
+  try {
+    return save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown);
+  } catch (const std::exception& e) {  // out of memory on the way to the folder
+    SaveResult result;
+    result.error = std::make_error_code(std::errc::not_enough_memory);
+    result.detail = e.what();
+    return result;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Message
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A path as UTF-8 text, what the fonts take (on Windows string() would give
+// the ANSI code page).
+std::string utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+}  // namespace
+
+SaveMessage save_message(const SaveResult& r, bool ru) {
+  if (r.ok()) return {ru ? "Сохранено: " : "Saved: ", utf8(r.csv.stem()), ".csv, .png"};
+  const std::string head = ru ? "Не удалось сохранить: " : "Could not save: ";
+  const std::string folder = utf8(r.folder);
+  const std::error_code& e = r.error;
+  if (e == std::errc::no_such_file_or_directory || e == std::errc::not_a_directory) {
+    if (r.folder.empty()) return {head, ru ? "не найдена папка для сохранения" : "no folder to save in", ""};
+    return {head + (ru ? "нет папки " : "no folder "), folder, ""};
+  }
+  if (e == std::errc::permission_denied || e == std::errc::operation_not_permitted) {
+    return ru ? SaveMessage{head + "папка ", folder, " закрыта для записи"}
+              : SaveMessage{head, folder, " is not writable"};
+  }
+  if (e == std::errc::read_only_file_system) return {head, ru ? "диск только для чтения" : "the disk is read-only", ""};
+  if (e == std::errc::no_space_on_device || e == std::errc::file_too_large) {
+    return {head, ru ? "диск заполнен" : "the disk is full", ""};
+  }
+  return {head, r.detail.empty() ? e.message() : r.detail, ""};
+}
+
+namespace {
+
+// The offsets at which the UTF-8 characters of `s` begin, and its size.
+std::vector<std::size_t> char_starts(const std::string& s) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  starts.push_back(s.size());
+  return starts;
+}
+
+}  // namespace
+
+std::string fit_message(const SaveMessage& m, const std::function<int(const std::string&)>& width, int max_width) {
+  std::string line = m.whole();
+  if (width(line) <= max_width) return line;
+  // `keep` characters of the name stay, the first half in front of the
+  // ellipsis; the width grows with `keep`, so the most that fit is found by
+  // halving.
+  const std::vector<std::size_t> at = char_starts(m.name);
+  const std::size_t count = at.size() - 1;
+  const auto shortened = [&](std::size_t keep) {
+    const std::size_t front = (keep + 1) / 2, back = keep - front;
+    return m.head + m.name.substr(0, at[front]) + "…" + m.name.substr(at[count - back]) + m.tail;
+  };
+  std::size_t lo = 0, hi = count;  // shortened(lo) is the answer unless a longer one fits
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (mid < count && width(shortened(mid)) <= max_width) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return shortened(lo);
+}
+
+}  // namespace demo

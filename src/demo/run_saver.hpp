@@ -1,0 +1,109 @@
+// Saving a run: the energy history as a CSV file and its chart as a PNG,
+// side by side under one name with the date and time, in the folder the
+// user keeps documents in.
+//
+// Index
+//   [SECTION] Folder    where the files go
+//   [SECTION] Files     the CSV columns, the chart, names that never
+//                       overwrite, files that appear whole or not at all
+//   [SECTION] Message   the line the screen shows afterwards
+#pragma once
+
+#include "energy_chart.hpp"
+#include "energy_history.hpp"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace demo {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Folder
+// ---------------------------------------------------------------------------
+
+using IsFolder = std::function<bool(const std::filesystem::path&)>;
+
+// Where a save goes: `save_dir` (the value of DIPOLE_SAVE_DIR) when it is
+// given and not empty, whether or not it exists (a save there then fails
+// and says so); otherwise `documents` when it is a folder by `is_folder`;
+// otherwise `home`, which may be empty (no folder at all).
+std::filesystem::path choose_save_folder(const std::optional<std::filesystem::path>& save_dir,
+                                         const std::filesystem::path& documents, const std::filesystem::path& home,
+                                         const IsFolder& is_folder);
+
+// The same for this process: DIPOLE_SAVE_DIR, the system's documents
+// folder, the home folder (platform layer), folders as the file system has
+// them.
+std::filesystem::path save_folder();
+
+// ---------------------------------------------------------------------------
+// [SECTION] Files
+// ---------------------------------------------------------------------------
+
+// The columns dipole-sim --csv writes, in its order.
+inline constexpr std::string_view CSV_HEADER =
+    "time,kinetic1,kinetic2,potential,total,kT,kinetic1_trans,kinetic1_rot,kinetic2_trans,kinetic2_rot,stuck";
+
+// The header line, then one line per point of the history, oldest first:
+// numbers as printf's %.17g writes them in the C locale (they read back to
+// the same double), "nan" for any NaN, the stuck flag as 0 or 1; '\n' ends
+// every line.
+void write_history_csv(std::ostream& out, const SlidingHistory& history);
+
+// The history as the screen's chart reads it (views of the ring buffer,
+// valid until the next record or reset).
+EnergyHistory chart_view(const SlidingHistory& history);
+
+// "dipoles-YYYY-MM-DD_HH-MM-SS" of a local time.
+std::string save_stem(const std::tm& local);
+
+struct SaveResult {
+  std::filesystem::path csv, png;  // the files written; empty after a failure
+  std::error_code error;           // why nothing was written
+  std::filesystem::path folder;    // the folder it was written to, or tried
+  std::string detail;              // the failure's own words, when it has no better code
+  bool ok() const { return !error; }
+};
+
+// Writes the history as `folder`/NAME.csv and the chart as `folder`/NAME.png
+// (exactly as draw_energy_chart draws it, in the language given), NAME being
+// `stem`, or stem-2, stem-3, ... when a file of the name exists: an existing
+// file is never replaced. Each file is written under a temporary name in
+// the folder first and given its name only when complete, so a failure
+// leaves neither file behind (nor a temporary one). Never throws; the
+// history is only read. The chart backend must be selected
+// (setup_energy_chart).
+// The chart shows the series `shown` shows, as the screen does.
+SaveResult save_run(const std::filesystem::path& folder, const std::string& stem, const SlidingHistory& history,
+                    bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
+// The same in save_folder(), the stem from the local time now.
+SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Message
+// ---------------------------------------------------------------------------
+
+// The line after a save, in three pieces; `name` (the file name, or the
+// folder in a failure) is what gets shortened when the line is too long.
+//   "Сохранено: NAME.csv, .png"  /  "Saved: NAME.csv, .png"
+//   "Не удалось сохранить: <reason>"  /  "Could not save: <reason>"
+struct SaveMessage {
+  std::string head, name, tail;
+  std::string whole() const { return head + name + tail; }
+};
+SaveMessage save_message(const SaveResult& result, bool russian);
+
+// The message as it fits in `max_width` by `width` (the width of a text):
+// whole when it fits, else with characters taken out of the middle of
+// `name` for an ellipsis ("dipoles-20…-07-2"), as many as needed and no
+// more; when even a bare ellipsis is too wide, that line.
+std::string fit_message(const SaveMessage& message, const std::function<int(const std::string&)>& width,
+                        int max_width);
+
+}  // namespace demo
