@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -16,6 +17,15 @@ namespace {
 bool leads_nowhere(DWORD which) {
   const HANDLE h = GetStdHandle(which);
   return h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN;
+}
+
+// Reopens a C stream on the console, unbuffered, and makes it the process's
+// standard handle too, for writers that take the handle rather than the
+// stream.
+void to_console(FILE* stream, DWORD which) {
+  if (std::freopen("CONOUT$", "w", stream) == nullptr) return;
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
 
 }  // namespace
@@ -32,8 +42,8 @@ void prepare_process() {
   const bool err_nowhere = leads_nowhere(STD_ERROR_HANDLE);
   if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;
   SetConsoleOutputCP(CP_UTF8);
-  if (out_nowhere && std::freopen("CONOUT$", "w", stdout) != nullptr) std::setvbuf(stdout, nullptr, _IONBF, 0);
-  if (err_nowhere && std::freopen("CONOUT$", "w", stderr) != nullptr) std::setvbuf(stderr, nullptr, _IONBF, 0);
+  if (out_nowhere) to_console(stdout, STD_OUTPUT_HANDLE);
+  if (err_nowhere) to_console(stderr, STD_ERROR_HANDLE);
 }
 #else
 void prepare_process() {}
