@@ -26,7 +26,9 @@ part() {  # part NAME COMMAND...: runs one part, noting a failure
 }
 
 # A command that runs a Windows program under wine (the end-to-end scripts
-# and the table tests take one program path).
+# and the table tests take one program path). The end-to-end scripts find
+# the window by the class pattern dipole-demo, which wine's class for it,
+# dipole-demo.exe, matches.
 wrap() {  # wrap NAME EXE
   printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run.sh" "$2" >"$out/$1"
   chmod +x "$out/$1"
@@ -90,7 +92,9 @@ e2e() {  # e2e SCRIPT
 }
 
 # Started from a console (cmd here), the GUI program writes there: with an
-# image missing, the one line naming it, and status 1.
+# image missing, the one line naming it, and status 1. (Wine hands a GUI
+# program started from cmd the console's handles anyway, so this holds the
+# lines and the status, not the console attachment itself.)
 from_console() {
   local copy="$out/console-start"
   rm -rf "$copy" && mkdir -p "$copy" && cp "$dir"/*.png "$dir"/*.jpg "$copy"/ && rm "$copy/th1.png"
