@@ -265,8 +265,7 @@ class DemoScreen {
     gfx::SurfacePtr image;
   };
   std::unordered_map<std::string, RenderedText> text_cache_;
-  // The equipartition readout's font and rendered cells.
-  TTF_Font* readout_font_;
+  // The equipartition readout's rendered cells, by room and text.
   std::unordered_map<std::string, gfx::SurfacePtr> readout_cache_;
   // The save line: its font, its text fitted in both languages (English,
   // Russian), their images once drawn; the language the button was made in.
