@@ -294,9 +294,15 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   gui::update(batch);
   const auto all_sliders = sliders();
   const auto all_boxes = textboxes();
+  const auto any_focused = [&all_boxes] {
+    return std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); });
+  };
+  // Keys belong to a box that was being typed into when the batch began
+  // (digits, then the Enter that ends it) or is by its end.
+  const bool focused_before = any_focused();
   for (gui::Slider* s : all_sliders) s->feed(batch);
   for (gui::TextBox* b : all_boxes) b->feed(batch);
-  const bool typing = std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); });
+  const bool typing = focused_before || any_focused();
   // 4. Arrow keys (unless a box takes the typing) and the wheel step the
   //    slider under the pointer, among those the frame shows.
   if (const int steps = gui::nudge_steps(batch, /*keys=*/!typing); steps != 0) {
@@ -619,7 +625,7 @@ void DemoScreen::_update_screen() {
   input_since_redraw_ = false;
 }
 
-DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
+DemoScreen::StillState DemoScreen::still_state(int mode_before) {
   StillState st;
   st.mode_before = mode_before;
   st.mode_after = mode;
@@ -627,8 +633,8 @@ DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
   st.russian = app.russian;
   st.box_w = geo::to_pixels(width * scale);
   st.box_h = geo::to_pixels(height * scale);
-  const auto all_sliders = const_cast<DemoScreen*>(this)->sliders();
-  const auto all_boxes = const_cast<DemoScreen*>(this)->textboxes();
+  const auto all_sliders = sliders();
+  const auto all_boxes = textboxes();
   for (std::size_t i = 0; i < all_sliders.size(); ++i) {
     st.slider_values[i] = all_sliders[i]->get_value();
     st.slider_held[i] = all_sliders[i]->held();

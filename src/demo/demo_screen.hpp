@@ -236,7 +236,7 @@ class DemoScreen {
     std::array<std::string, 10> box_texts{};  // typed text may differ from the value
     bool operator==(const StillState&) const = default;
   };
-  StillState still_state(int mode_before) const;
+  StillState still_state(int mode_before);
   void extend_scene(long long x0, long long y0, long long x1, long long y1);
   bool input_since_redraw_ = true;
   bool has_redrawn_ = false;
