@@ -114,11 +114,13 @@ constexpr std::array<const char*, 5> WARP_CAPTIONS_RU{"×1", "×10", "×100", "�
 constexpr std::array<const char*, 5> WARP_CAPTIONS_EN{"×1", "×10", "×100", "×1000", "max"};
 constexpr geo::Color WARP_CHOSEN_COLOR{150, 175, 225};
 // The equipartition readout, in the free area above the statistics lines
-// (design x 1000-1590, y 505-650): lines of cells 22 apart in "corbel"
-// 18, the cells of a table row at these x. The first line stops short of
-// the Save control at its right end.
-constexpr double READOUT_Y = 505, READOUT_PITCH = 22, READOUT_FONT = 18;
+// (design x 1000-1590, y 505-650): its first line at y 505, stopping short
+// of the Save control at its right end, the table and the stuck line under
+// the control from y 534, 21 apart, in "corbel" 18, the cells of a table
+// row at these x; the save line follows at y 622.
+constexpr double READOUT_Y = 505, READOUT_TABLE_Y = 534, READOUT_PITCH = 21, READOUT_FONT = 18;
 constexpr std::array<double, 5> READOUT_COLUMNS{1000, 1090, 1250, 1350, 1440};
+constexpr double READOUT_FIRST_RIGHT = 1470, READOUT_RIGHT = 1590;
 
 // How long the rate is averaged over before the line shows a new figure.
 constexpr double RATE_PERIOD = 0.5;
@@ -239,7 +241,6 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       history(options.history_span),
       save_button(make_save_button(a)),
       options_(std::move(options)),
-      readout_font_(ui::scaled_font(a.scale, READOUT_FONT, /*bold=*/false)),
       save_font_(ui::scaled_font(a.scale, SAVE_LINE_FONT, /*bold=*/false)),
       save_button_russian_(a.russian) {
   buttons_key_ = mode * 2 + (app.russian ? 1 : 0);
@@ -293,9 +294,15 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   gui::update(batch);
   const auto all_sliders = sliders();
   const auto all_boxes = textboxes();
+  const auto any_focused = [&all_boxes] {
+    return std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); });
+  };
+  // Keys belong to a box that was being typed into when the batch began
+  // (digits, then the Enter that ends it) or is by its end.
+  const bool focused_before = any_focused();
   for (gui::Slider* s : all_sliders) s->feed(batch);
   for (gui::TextBox* b : all_boxes) b->feed(batch);
-  const bool typing = std::any_of(all_boxes.begin(), all_boxes.end(), [](const gui::TextBox* b) { return b->focused(); });
+  const bool typing = focused_before || any_focused();
   // 4. Arrow keys (unless a box takes the typing) and the wheel step the
   //    slider under the pointer, among those the frame shows.
   if (const int steps = gui::nudge_steps(batch, /*keys=*/!typing); steps != 0) {
@@ -470,15 +477,23 @@ void DemoScreen::draw_readout() {
   const auto lines = readout_lines(read_equipartition(history), app.russian);
   for (std::size_t row = 0; row < lines.size(); ++row) {
     const auto& cells = lines[row].cells;
+    const double y = row == 0 ? READOUT_Y : READOUT_TABLE_Y + READOUT_PITCH * static_cast<double>(row - 1);
     for (std::size_t c = 0; c < cells.size() && c < READOUT_COLUMNS.size(); ++c) {
-      auto it = readout_cache_.find(cells[c]);
+      // A cell's room: to the next column, a lone line's to the area's
+      // right end (the first line's to the Save control).
+      const double right = cells.size() > 1 && c + 1 < cells.size() ? READOUT_COLUMNS[c + 1] - 4
+                           : row == 0                                 ? READOUT_FIRST_RIGHT
+                                                                      : READOUT_RIGHT;
+      const geo::Position at{geo::to_pixels(READOUT_COLUMNS[c] * scale), geo::to_pixels(y * scale)};
+      const int room = geo::to_pixels(right * scale) - at.x;
+      const std::string key = std::to_string(room) + '|' + cells[c];
+      auto it = readout_cache_.find(key);
       if (it == readout_cache_.end()) {
         if (readout_cache_.size() >= 256) readout_cache_.clear();
-        it = readout_cache_.emplace(cells[c], ui::render_line(readout_font_, cells[c])).first;
+        const int size = geo::to_pixels(READOUT_FONT * scale);
+        it = readout_cache_.emplace(key, ui::render_line_within(ui::FONT_FAMILY, size, false, cells[c], room)).first;
       }
       SDL_Surface* image = it->second.get();
-      const geo::Position at{geo::to_pixels(READOUT_COLUMNS[c] * scale),
-                             geo::to_pixels((READOUT_Y + READOUT_PITCH * static_cast<double>(row)) * scale)};
       ui::blit_at(screen, image, at);
       texts_ = unite(texts_, {at.x, at.y, image->w, image->h});
     }
@@ -610,7 +625,7 @@ void DemoScreen::_update_screen() {
   input_since_redraw_ = false;
 }
 
-DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
+DemoScreen::StillState DemoScreen::still_state(int mode_before) {
   StillState st;
   st.mode_before = mode_before;
   st.mode_after = mode;
@@ -618,8 +633,8 @@ DemoScreen::StillState DemoScreen::still_state(int mode_before) const {
   st.russian = app.russian;
   st.box_w = geo::to_pixels(width * scale);
   st.box_h = geo::to_pixels(height * scale);
-  const auto all_sliders = const_cast<DemoScreen*>(this)->sliders();
-  const auto all_boxes = const_cast<DemoScreen*>(this)->textboxes();
+  const auto all_sliders = sliders();
+  const auto all_boxes = textboxes();
   for (std::size_t i = 0; i < all_sliders.size(); ++i) {
     st.slider_values[i] = all_sliders[i]->get_value();
     st.slider_held[i] = all_sliders[i]->held();

@@ -236,7 +236,7 @@ class DemoScreen {
     std::array<std::string, 10> box_texts{};  // typed text may differ from the value
     bool operator==(const StillState&) const = default;
   };
-  StillState still_state(int mode_before) const;
+  StillState still_state(int mode_before);
   void extend_scene(long long x0, long long y0, long long x1, long long y1);
   bool input_since_redraw_ = true;
   bool has_redrawn_ = false;
@@ -265,8 +265,7 @@ class DemoScreen {
     gfx::SurfacePtr image;
   };
   std::unordered_map<std::string, RenderedText> text_cache_;
-  // The equipartition readout's font and rendered cells.
-  TTF_Font* readout_font_;
+  // The equipartition readout's rendered cells, by room and text.
   std::unordered_map<std::string, gfx::SurfacePtr> readout_cache_;
   // The save line: its font, its text fitted in both languages (English,
   // Russian), their images once drawn; the language the button was made in.

@@ -52,11 +52,10 @@ std::vector<ReadoutLine> readout_lines(const Equipartition& e, bool ru) {
   std::vector<ReadoutLine> lines;
   switch (e.gas) {
     case Equipartition::Gas::NONE:
-      lines.push_back({{ru ? "Газа нет, нет и температуры: равнораспределение не с чем сравнить"
-                           : "No gas, so no temperature: nothing to compare equipartition with"}});
+      lines.push_back({{ru ? "Газа нет — нет и температуры kT" : "No gas, so no temperature kT"}});
       return lines;
     case Equipartition::Gas::AT_REST:
-      lines.push_back({{ru ? "Газ покоится (kT = 0): у него нет температуры" : "The gas is at rest (kT = 0): it has no temperature"}});
+      lines.push_back({{ru ? "Газ покоится: kT = 0, температуры нет" : "The gas is at rest: kT = 0, no temperature"}});
       return lines;
     case Equipartition::Gas::WARM:
       break;

@@ -25,8 +25,11 @@ gfx::SurfacePtr render_line(TTF_Font* font, std::string_view text) {
 gfx::SurfacePtr render_line_within(std::string_view family, int pixel_size, bool bold, std::string_view text,
                                    int max_width) {
   const auto width_at = [&](int size) { return fonts::measure(fonts::system_font(family, size, bold), text).width; };
-  const int full = width_at(pixel_size);
-  if (full <= max_width || pixel_size <= 1) return render_line(fonts::system_font(family, pixel_size, bold), text);
+  // Most lines fit: render first, and measure only a line that turns out
+  // too wide (a rendered line is exactly as wide as its measure).
+  gfx::SurfacePtr line = render_line(fonts::system_font(family, pixel_size, bold), text);
+  const int full = line->w;
+  if (full <= max_width || pixel_size <= 1) return line;
   // Widths grow about in proportion to the size: start from the proportional
   // guess and settle on the largest size that fits by single steps.
   int size = std::clamp(static_cast<int>(static_cast<long long>(pixel_size) * std::max(max_width, 0) / full), 1,

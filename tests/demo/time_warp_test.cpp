@@ -173,6 +173,11 @@ TEST_F(TimeWarpTest, KeysAndTheControlChooseTheSetting) {
   ASSERT_TRUE(d->textbox_charge.focused());
   d->handle_events({sdl_test::key(SDLK_2)});
   EXPECT_EQ(d->warp, 4);
+  // Digits and the Enter that ends the typing, in one batch: still the box's.
+  d->handle_events({sdl_test::key(SDLK_3), sdl_test::typed("3"), sdl_test::key(SDLK_RETURN)});
+  EXPECT_FALSE(d->textbox_charge.focused());
+  EXPECT_EQ(d->warp, 4);
+  EXPECT_EQ(d->slider_charge.get_value(), 3);
 
   // The control's buttons, after a redraw has put them on screen; the
   // chosen one is tinted.

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The lesson under Xvfb (1920 x 1080): 300 gas particles typed into their
+# box, charge 0 (free dipoles), Start, the fastest time-warp until the
+# history has relaxed, the total energy hidden from the chart by a press on
+# its legend row, Ctrl+S; then, from the saved CSV, <K>/kT of both dipoles
+# within 0.2 of equipartition's 1.5, and the saved PNG is the chart. Back,
+# Exit: status 0.
+#   lesson.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER DOCS_FOLDER [SIMULATED_TIME]
+set -euo pipefail
+prog=$1 images=$2 out=$3 docs=$4 want_time=${5:-12}
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+source "$here/lib.sh"
+run_under_xvfb 560 "$@"
+
+saves="$out/saves"
+rm -rf "$saves"
+mkdir -p "$out" "$docs" "$saves"
+
+count() { python3 "$here/colors.py" count "$shot" "$@"; }
+is() { [ "$(count "$1" "$2" $(($1 + 1)) $(($2 + 1)) "$3")" = 1 ]; }
+GREY=240,240,240 BLACK=0,0,0
+CHART="60 530 1000 950"  # the chart's plot area and legend
+GOLD=255,215,0 GREEN=0,128,0 BROWN=165,42,42
+
+# type_into X Y TEXT: a value box takes a typed number on Enter.
+type_into() { click "$1" "$2"; xdotool type --delay 30 "$3"; xdotool key Return; sleep 0.3; }
+
+(cd "$images" && DIPOLE_SAVE_DIR="$saves" exec "$prog") &
+pid=$!
+timeout 60 xdotool search --sync --onlyvisible --class dipole-demo >/dev/null || fail "no window appeared"
+wait_for menu 'is 760 610 $GREY'
+
+click 950 640   # Demonstration
+wait_for demo 'is 1010 810 $GREY'
+type_into 1730 85 300   # particles
+type_into 1730 885 0    # charge
+click 1125 835  # Start
+xdotool key 5   # the fastest time-warp
+wait_for running '[ "$(count 1 1 1499 499 $BLACK | tr -d " ")" -gt 500 ]'
+
+# The history's own clock: the last time recorded, read from a save made
+# for the purpose, until the run has covered want_time units.
+elapsed() {
+  local f
+  f=$(ls -t "$saves"/*.csv 2>/dev/null | head -n 1) || true
+  [ -n "$f" ] && tail -n 1 "$f" | cut -d, -f1 || echo 0
+}
+for _ in $(seq 1 40); do
+  sleep 7
+  xdotool key ctrl+s
+  sleep 1
+  if python3 -c "import sys; sys.exit(0 if float('$(elapsed)') >= $want_time else 1)"; then break; fi
+done
+echo "ok: simulated $(elapsed) time units"
+
+click 270 753   # the total's legend row: hidden
+wait_for total_hidden '[ "$(count $CHART $BROWN)" = 0 ] && c=($(count $CHART $GOLD $GREEN)) && [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ]'
+rm -f "$saves"/*
+xdotool key ctrl+s
+wait_for saved '[ -n "$(ls "$saves"/*.png 2>/dev/null)" ] && [ -n "$(ls "$saves"/*.csv 2>/dev/null)" ]'
+cp "$out/saved.png" "$docs/lesson.png"
+
+csv=$(ls "$saves"/*.csv) png=$(ls "$saves"/*.png)
+python3 - "$csv" <<'PY' || fail "the saved run is not at equipartition"
+import csv, math, sys
+rows = list(csv.DictReader(open(sys.argv[1])))
+assert rows, "no points"
+half = rows[len(rows) // 2:]  # the relaxed half
+kt = sum(float(r["kT"]) for r in half) / len(half)
+for k in ("kinetic1", "kinetic2"):
+    ratio = sum(float(r[k]) for r in half) / len(half) / kt
+    print(f"{k}: <K>/kT = {ratio:.3f} over {len(half)} points, t {half[0]['time'][:6]}..{half[-1]['time'][:6]}")
+    assert abs(ratio - 1.5) < 0.2, ratio
+for r in half[:3]:
+    for k in (1, 2):  # the parts add up to the kinetic energy
+        parts = float(r[f"kinetic{k}_trans"]) + float(r[f"kinetic{k}_rot"])
+        assert math.isclose(parts, float(r[f"kinetic{k}"]), rel_tol=1e-12), r
+PY
+echo "ok: both dipoles at equipartition"
+size=$(identify -format '%wx%h' "$png")
+[ "$size" = 1000x500 ] || fail "the saved chart is $size"
+shot=$png
+c=($(count 0 0 1000 500 $GOLD $GREEN $BROWN))
+[ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ] && [ "${c[2]}" = 0 ] || fail "the saved chart shows ${c[*]} (gold, green, brown)"
+echo "ok: the saved chart"
+
+click 1125 935  # Back
+wait_for menu_again 'is 760 610 $GREY'
+click 950 940   # Exit
+expect_status_zero "Exit"
+echo "ok: exit status 0"
