@@ -173,8 +173,10 @@ class App {
   void run_frame();
 
   // Present only the rectangles a screen names as changed (see run_frame);
-  // false: every frame whole (what a benchmark compares against).
-  bool partial_present = true;
+  // false: every frame whole. Off: measured under Xvfb (bench_window), the
+  // demonstration's changed rectangles are some 70 % of the window and the
+  // partial update did not pay against the whole one beyond the noise.
+  bool partial_present = false;
 
   // Ends the process with `status` through the exit action. When the action
   // returns (tests), exit_requested stays true and callers stop at once.

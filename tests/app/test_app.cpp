@@ -255,6 +255,7 @@ TEST(AppPresent, OnlyTheScreenThatDrewTheFrameBeforeIsAskedWhatChanged) {
   Recorder rec;
   app::App a(960, rec.action());
   const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  a.partial_present = true;
   auto first = std::make_shared<TimedScreen>(TimedScreen{a, true, far});
   auto second = std::make_shared<TimedScreen>(TimedScreen{a, true, far});
   a.active_screen = app::ScreenRef(first);
