@@ -40,9 +40,7 @@ void BM_Chart(benchmark::State& state) {
   gfx::SurfacePtr window = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888), "window");
   for (auto _ : state) {
     // A fresh view every time, as the demonstration makes one each frame.
-    demo::EnergyHistory view{h->times_view(), {}};
-    for (int k = 0; k < 4; ++k) view.data[k] = h->series_view(k);
-    demo::draw_energy_chart(window.get(), 0, 500, view, true);
+    demo::draw_energy_chart(window.get(), 0, 500, demo::chart_view(*h), true);
     benchmark::ClobberMemory();
   }
   state.counters["points"] = static_cast<double>(h->size());

@@ -62,6 +62,12 @@ void setup_energy_chart() {
   plot::use(chart::BACKEND_NAME);
 }
 
+EnergyHistory chart_view(const SlidingHistory& history) {
+  EnergyHistory view{history.times_view(), {}};
+  for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
+  return view;
+}
+
 plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian, const ShownSeries& shown) {
   const Texts& t = russian ? kRussian : kEnglish;
   auto [fig, ax] = plot::subplots();

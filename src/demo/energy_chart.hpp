@@ -5,6 +5,7 @@
 
 #include "plot/figure.hpp"
 #include "plot/series.hpp"
+#include "energy_history.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -19,6 +20,10 @@ struct EnergyHistory {
   plot::Series times;                // simulated time of each point
   std::array<plot::Series, 4> data;  // kinetic 1, kinetic 2, potential, total; as long as `times`
 };
+
+// The history of a run as the chart reads it: views of its ring buffer
+// (with what it keeps of them), valid until the next record or reset.
+EnergyHistory chart_view(const SlidingHistory& history);
 
 // Start-up step: sets the plotting defaults (figures 10 × 5 inches, base
 // font 10 points, lines 5 points wide) and selects the chart backend, whose

@@ -156,12 +156,6 @@ void write_history_csv(std::ostream& out, const SlidingHistory& history) {
   }
 }
 
-EnergyHistory chart_view(const SlidingHistory& history) {
-  EnergyHistory view{history.times_view(), {}};
-  for (int k = 0; k < 4; ++k) view.data[k] = history.series_view(k);
-  return view;
-}
-
 std::string save_stem(const std::tm& local) {
   std::array<char, 64> buf{};
   const std::size_t n = std::strftime(buf.data(), buf.size(), "dipoles-%Y-%m-%d_%H-%M-%S", &local);

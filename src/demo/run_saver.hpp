@@ -56,9 +56,6 @@ inline constexpr std::string_view CSV_HEADER =
 // every line.
 void write_history_csv(std::ostream& out, const SlidingHistory& history);
 
-// The history as the screen's chart reads it (views of the ring buffer,
-// valid until the next record or reset).
-EnergyHistory chart_view(const SlidingHistory& history);
 
 // "dipoles-YYYY-MM-DD_HH-MM-SS" of a local time.
 std::string save_stem(const std::tm& local);

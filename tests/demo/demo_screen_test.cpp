@@ -5,6 +5,7 @@
 
 #include "draw_helpers.hpp"
 #include "energy_chart.hpp"
+#include "run_saver.hpp"
 #include "fonts.hpp"
 #include "screen_kit.hpp"
 #include "sdl_test_events.hpp"
@@ -534,10 +535,9 @@ TEST_F(DemoScreenTest, OnAHalfWidthDisplayEverythingScalesAndTruncates) {
 // Where the chart of the screen's history lands and puts its legend rows:
 // the same chart drawn on a scratch surface at the screen's place for it.
 demo::ChartPlacement chart_placement(DemoScreen& d) {
-  demo::EnergyHistory view{d.history.times_view(), {}};
-  for (int k = 0; k < 4; ++k) view.data[k] = d.history.series_view(k);
   gfx::SurfacePtr scratch = gfx::make_rgba_surface(d.screen->w, d.screen->h);
-  return demo::draw_energy_chart(scratch.get(), 0, static_cast<int>(500 * d.scale), view, d.app.russian);
+  return demo::draw_energy_chart(scratch.get(), 0, static_cast<int>(500 * d.scale), demo::chart_view(d.history),
+                                 d.app.russian);
 }
 
 // Pixels of colour `c` in the part of `area` on the surface.
