@@ -5,7 +5,6 @@
 
 #include "draw_helpers.hpp"
 #include "energy_chart.hpp"
-#include "run_saver.hpp"
 #include "fonts.hpp"
 #include "screen_kit.hpp"
 #include "sdl_test_events.hpp"
