@@ -20,7 +20,7 @@ namespace {
 
 std::string path_label(const app::App& app) {
   const std::string renderer = platform::surface_renderer(app.window);
-  return std::string(SDL_GetCurrentVideoDriver()) + (renderer.empty() ? ", native surface" : ", via " + renderer);
+  return std::string(SDL_GetCurrentVideoDriver()) + (renderer.empty() ? ", " + app.present_path() : ", via " + renderer);
 }
 
 void BM_WindowFrame(benchmark::State& state) {

@@ -10,6 +10,7 @@ PACKAGES=(
   libfontconfig-dev fontconfig fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core
   libeigen3-dev libspdlog-dev libfmt-dev libstb-dev libcxxopts-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev libxext-dev
   xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib time
 )
 if [ "${1:-}" = "--windows" ]; then

@@ -57,11 +57,13 @@ void App::start(std::optional<int> display_width) {
   window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
                             SDL_WINDOW_SHOWN);
   if (window == nullptr) gfx::throw_sdl_error("SDL_CreateWindow");
-  screen = SDL_GetWindowSurface(window);
-  if (screen == nullptr) {
+  SDL_Surface* window_surface = SDL_GetWindowSurface(window);
+  if (window_surface == nullptr) {
     SDL_DestroyWindow(window);
     gfx::throw_sdl_error("SDL_GetWindowSurface");
   }
+  canvas_ = std::make_unique<platform::WindowCanvas>(window, window_surface);
+  screen = canvas_->surface();
   russian = true;
   follow_language();
 }
@@ -73,6 +75,7 @@ App::~App() {
   demo_screen = {};
   theory_screen = {};
   gfx::forget(screen);
+  canvas_.reset();
   SDL_DestroyWindow(window);
 }
 
@@ -115,6 +118,7 @@ void App::run_frame() {
   handling._check_events();
   if (exit_requested) return;
   const ScreenRef drawing = active_screen;
+  canvas_->begin_frame();
   drawing._update_screen();
   follow_language();
   present(drawing);
@@ -126,15 +130,16 @@ void App::present(const ScreenRef& drawn) {
   // Until the update has gone through, the display's frame is unknown.
   presented_ = nullptr;
   if (partial) {
-    if (!damage_.empty() &&
-        SDL_UpdateWindowSurfaceRects(window, damage_.data(), static_cast<int>(damage_.size())) != 0) {
+    if (!canvas_->present(damage_.data(), static_cast<int>(damage_.size()))) {
       gfx::throw_sdl_error("SDL_UpdateWindowSurfaceRects");
     }
-  } else if (SDL_UpdateWindowSurface(window) != 0) {
+  } else if (!canvas_->present()) {
     gfx::throw_sdl_error("SDL_UpdateWindowSurface");
   }
   presented_ = drawn.identity();
 }
+
+std::string App::present_path() const { return canvas_->path(); }
 
 void App::end_process(int status) {
   exit_requested = true;

@@ -28,9 +28,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+namespace platform {
+class WindowCanvas;
+}
 
 namespace app {
 
@@ -138,7 +143,7 @@ class App {
 
   double scale = 1.0;             // display width / 1920, never changed
   SDL_Window* window = nullptr;   // the one window, 1920 scale x 1080 scale
-  SDL_Surface* screen = nullptr;  // its drawing surface
+  SDL_Surface* screen = nullptr;  // its drawing surface (the canvas's)
   bool russian = true;            // texts in Russian (true) or English
 
   ScreenRef menu_screen;     // built once
@@ -204,6 +209,11 @@ class App {
   // has no redraw before its first and reports no damage).
   const void* presented_ = nullptr;
   std::vector<SDL_Rect> damage_;      // reused by present()
+  std::unique_ptr<platform::WindowCanvas> canvas_;  // draws and presents `screen`
+
+ public:
+  // How frames reach the display ("two x11 shm images", ...).
+  std::string present_path() const;
 };
 
 // The exit action of the program: closes the fonts and SDL, then

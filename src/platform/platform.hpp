@@ -3,6 +3,7 @@
 //
 // Index
 //   [SECTION] Start-up   the process, the DPI call, the window's presentation path
+//   [SECTION] Canvas     the window's drawing surface and its presentation
 //   [SECTION] Files      the user's folders, the environment, a move that
 //                        never replaces
 //   [SECTION] Fonts      family names to font files
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +67,70 @@ bool is_software_gl(const std::string& renderer_name);
 // presents the surface through a texture, "" when through the native
 // framebuffer (or when the window has no surface yet).
 std::string surface_renderer(SDL_Window* window);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Canvas
+// ---------------------------------------------------------------------------
+
+// The surface a window's frames are drawn on, and their way to the display.
+//
+// Plainly it is the window's own surface, presented with
+// SDL_UpdateWindowSurface(Rects). Where SDL would present that surface
+// through the X server's shared memory (X11, native framebuffer), the canvas
+// keeps two shared-memory images instead and draws each frame into the one
+// the server is not reading: the server copies frame n to the window while
+// frame n + 1 is drawn, where SDL's own update waits for the copy (some
+// 1 ms for 1920 × 1080, the larger part of a window frame's extra cost).
+// The display shows the same pixels either way.
+//
+// The surface stays the same object for the canvas's life (screens keep
+// the pointer); with two images its pixels move between them at
+// begin_frame(). Between frames (after present()) it holds the frame last
+// drawn. Every frame must be drawn whole: the image a frame is drawn into
+// holds the frame before the last.
+class WindowCanvas {
+ public:
+  // Takes over presenting `window` and its surface (SDL_GetWindowSurface),
+  // which must outlive the canvas. Two images only where SDL's own path is
+  // the native X11 framebuffer and the environment variable DIPOLE_PRESENT
+  // is not "sdl" (a switch for comparison, and for X servers that
+  // misbehave).
+  WindowCanvas(SDL_Window* window, SDL_Surface* window_surface);
+  ~WindowCanvas();
+  WindowCanvas(const WindowCanvas&) = delete;
+  WindowCanvas& operator=(const WindowCanvas&) = delete;
+
+  SDL_Surface* surface() const { return surface_; }
+  // Readies the surface for drawing the next frame.
+  void begin_frame();
+  // Presents the frame on the surface, whole or only `rects` (which must
+  // cover every pixel that differs from the frame presented before). False
+  // with SDL's error set when the update failed.
+  bool present();
+  bool present(const SDL_Rect* rects, int count);
+  // "two x11 shm images" or "sdl window surface" (benchmark labels, tests).
+  std::string path() const;
+
+  // The second image of the X11 path, behind its own interface so that only
+  // the X11 build knows X11.
+  class Buffers {
+   public:
+    virtual ~Buffers() = default;
+    virtual SDL_Surface* surface() = 0;
+    virtual void begin_frame() = 0;
+    virtual bool present(const SDL_Rect* rects, int count) = 0;
+  };
+
+ private:
+  SDL_Window* window_;
+  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<Buffers> buffers_;
+};
+
+// The two-image presenter for `window`, or null where there is none (not
+// X11, no shared memory, SDL presenting through a renderer). `sdl_surface`
+// is the window's own surface, whose format the images take.
+std::unique_ptr<WindowCanvas::Buffers> make_double_buffers(SDL_Window* window, SDL_Surface* sdl_surface);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Files

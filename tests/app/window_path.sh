@@ -2,6 +2,8 @@
 # Under Xvfb (whose only GL is Mesa's software rasteriser): the program's
 # window surface is presented through the X server's native framebuffer, not
 # through a GL texture; a user's own SDL_FRAMEBUFFER_ACCELERATION is kept.
+# There the program draws into two shared-memory images of its own, and the
+# window shows exactly the frame last drawn, presented whole or in part.
 # Usage: window_path.sh PROBE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,13 +17,21 @@ expect() {  # expect WHAT OUTPUT PATTERN
   echo "ok: $1"
 }
 
-out=$("$probe")
+out=$("$probe" frames || true)
 expect "default path" "$out" '^surface: native$'
 expect "hint set by the program" "$out" '^hint: 0$'
+expect "two images" "$out" '^present: two x11 shm images$'
+expect "frames on the display" "$out" '^frames: 24 of 24 match$'
+
+out=$(DIPOLE_PRESENT=sdl "$probe" frames || true)
+expect "SDL's own path on request" "$out" '^present: sdl window surface$'
+expect "frames on the display, SDL's path" "$out" '^frames: 24 of 24 match$'
 
 out=$(SDL_FRAMEBUFFER_ACCELERATION=1 "$probe")
 expect "user's hint 1 kept" "$out" '^surface: opengl'
 expect "user's hint 1 untouched" "$out" '^hint: 1$'
+expect "no images of our own behind a renderer" "$out" '^present: sdl window surface$'
 
 out=$(SDL_FRAMEBUFFER_ACCELERATION=0 "$probe")
 expect "user's hint 0 kept" "$out" '^surface: native$'
+expect "two images on the native path" "$out" '^present: two x11 shm images$'
