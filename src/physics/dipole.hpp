@@ -3,6 +3,8 @@
 // field by field.
 #pragma once
 
+#include "same_math.hpp"
+
 #include <Eigen/Core>
 #include <cmath>
 #include <utility>
@@ -22,8 +24,8 @@ enum class DipoleState : int {
 inline double dot(const Vec2& a, const Vec2& b) { return a.x() * b.x() + a.y() * b.y(); }
 inline double cross(const Vec2& a, const Vec2& b) { return a.x() * b.y() - a.y() * b.x(); }
 inline double length(const Vec2& a) { return std::sqrt(a.x() * a.x() + a.y() * a.y()); }
-inline Vec2 unit_at(double angle) { return Vec2(std::cos(angle), std::sin(angle)); }  // u(a)
-inline Vec2 turn_at(double angle) { return Vec2(-std::sin(angle), std::cos(angle)); } // t(a)
+inline Vec2 unit_at(double angle) { return Vec2(same::cos(angle), same::sin(angle)); }  // u(a)
+inline Vec2 turn_at(double angle) { return Vec2(-same::sin(angle), same::cos(angle)); } // t(a)
 
 // A value: every Dipole owns its vectors (Eigen vectors are values), so a
 // change to one dipole never shows in another.
@@ -43,7 +45,7 @@ struct Dipole {
 
   // (positive end, negative end) = pos ± r·(cos, sin)(actangle).
   std::pair<Vec2, Vec2> get_positions() const {
-    const Vec2 arm(r * std::cos(actangle), r * std::sin(actangle));
+    const Vec2 arm(r * same::cos(actangle), r * same::sin(actangle));
     return {pos + arm, pos - arm};
   }
 

@@ -12,7 +12,7 @@ namespace physics {
 // that two charges that meet feel a finite force:
 //   F = K·q1·q2·rv / (|rv| + r)³.
 Vec2 ParticleSystem::force(double q1, double q2, const Vec2& rv) const {
-  return (((K * q1) * q2) * rv) / std::pow(length(rv) + r, 3);
+  return (((K * q1) * q2) * rv) / same::cube(length(rv) + r);
 }
 
 // Both balls: 2·(2/5·m·d_radius² + m·r²) = m·(4·d_radius²/5 + 2·r²).
@@ -66,7 +66,7 @@ void ParticleSystem::runge_knuta_4(double h) {
 void ParticleSystem::apply_sticking_rule() {
   const auto end = [&](int e) {
     const Dipole& d = dipoles[e / 2];
-    const Vec2 arm(r * std::cos(d.actangle), r * std::sin(d.actangle));
+    const Vec2 arm(r * same::cos(d.actangle), r * same::sin(d.actangle));
     return Vec2(e % 2 == 0 ? Vec2(d.pos + arm) : Vec2(d.pos - arm));
   };
   const double s02 = length(end(0) - end(2)), s03 = length(end(0) - end(3));
@@ -102,7 +102,7 @@ void ParticleSystem::move_stuck_pair(double dt) {
   dipoles[0].actangle += dipoles[0].w * dt;
   dipoles[1].actangle += dipoles[1].w * dt;
   const double phi = dipoles[0].w * dt;
-  const double cs = std::cos(phi), sn = std::sin(phi);
+  const double cs = same::cos(phi), sn = same::sin(phi);
   for (Dipole& d : dipoles) {
     const Vec2 rel = d.pos - c;
     d.pos = c + Vec2(rel.x() * cs - rel.y() * sn, rel.x() * sn + rel.y() * cs);

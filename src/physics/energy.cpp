@@ -59,7 +59,7 @@ double ParticleSystem::get_full_potential() const {
   const double dist = length(rv);
   const double a = dot(p1, p2) * (dist * dist);
   const double b = (3 * dot(p1, rv)) * dot(p2, rv);
-  return (K * (a - b)) / std::pow(dist + r, 5);
+  return (K * (a - b)) / same::pow5(dist + r);
 }
 
 double ParticleSystem::get_full_particles_energy() const {

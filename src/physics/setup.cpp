@@ -160,7 +160,7 @@ Dipole ParticleSystem::place_dipole(int i, Vec2 a, Vec2 b) const {
   const Vec2 d = (a - b) / 2;
   const double len = length(d);
   double angle = 0;  // the same point twice gives no direction: take +x
-  if (len != 0) angle = std::asin(d.y() / len) + (d.x() < 0 ? std::numbers::pi : 0.0);
+  if (len != 0) angle = same::asin(d.y() / len) + (d.x() < 0 ? std::numbers::pi : 0.0);
   return Dipole(centre, r, angle);
 }
 

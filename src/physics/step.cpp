@@ -165,7 +165,7 @@ void ParticleSystem::build_grid() {
 // the rigid body at Q, V = c_vel + w·(−a.y, a.x).
 ChargeEnd ParticleSystem::charge_end(int e) const {
   const Dipole& p = dipoles[e / 2];
-  const Vec2 arm(r * std::cos(p.actangle), r * std::sin(p.actangle));
+  const Vec2 arm(r * same::cos(p.actangle), r * same::sin(p.actangle));
   const Vec2 q = e % 2 == 0 ? Vec2(p.pos + arm) : Vec2(p.pos - arm);
   const Vec2 lever = q - p.pos;
   const Vec2 v = p.c_vel + p.w * Vec2(-lever.y(), lever.x());

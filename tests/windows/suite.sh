@@ -57,19 +57,19 @@ linux_sim() {
   echo "$root/build/release/tools/dipole_sim/dipole-sim"
 }
 
-# The same set-up and seed give the same numbers on both platforms, up to
-# the C libraries: their sin, cos, asin and pow differ in the last bits for
-# some arguments, and the gas, chaotic, grows such a difference over the
-# steps (identical CSV text for the first 49 steps here, a last printed
-# digit apart at step 50, far apart by step 1000). The first 200 steps must
-# agree within 1e-9: a fault of the Windows build shows far above that.
+# The same set-up and seed give the same numbers on both platforms: the
+# engine computes its sines, cosines and powers itself, from exactly rounded
+# operations only, so the C libraries' own (which differ in the last bits)
+# play no part. The gas is chaotic: a one-bit difference grows to the
+# printed digits within some 50 steps, so identical text over 1000 steps
+# means identical bits.
 same_numbers() {
   local linux
   linux=$(linux_sim) || { echo "no Linux dipole-sim"; return 1; }
   local args=(--csv --steps 1000 --count 100 --seed 1)
   "$linux" "${args[@]}" >"$out/sim-linux.csv" 2>/dev/null || return 1
   "$out/dipole-sim" "${args[@]}" >"$out/sim-windows.csv" 2>/dev/null || return 1
-  python3 "$here/compare_csv.py" "$out/sim-linux.csv" "$out/sim-windows.csv" 1e-9 200
+  python3 "$here/compare_csv.py" "$out/sim-linux.csv" "$out/sim-windows.csv" 0 1000
 }
 
 # The program's only console lines: the DPI failure, the energy target before
