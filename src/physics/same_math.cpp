@@ -59,11 +59,26 @@ double kernel_cos(double x, double y) {
   return a - (hz - (z * r - x * y));
 }
 
+// The exact product a·b as p + e (Dekker's product, without a fused
+// multiply-add, which not every target has).
+void two_product(double a, double b, double& p, double& e) {
+  constexpr double SPLIT = 134217729.0;  // 2^27 + 1
+  p = a * b;
+  const double ca = SPLIT * a;
+  const double ah = ca - (ca - a);
+  const double al = a - ah;
+  const double cb = SPLIT * b;
+  const double bh = cb - (cb - b);
+  const double bl = b - bh;
+  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
 // x = n·pi/2 + (y0 + y1), |y0 + y1| <= pi/4 (a little more for large n);
 // returns n. For finite x beyond the three-part reduction's range (about
 // 1.6e6) x is first brought below 2 pi exactly by the double nearest 2 pi
-// (fmod is exact), the rest of 2 pi then taken off: accurate to about
-// 1e-16 absolute while the turn count stays below 2^52.
+// (fmod is exact), then the rest of 2 pi times the turns is taken off in
+// two doubles: within a few units in the last place while the turn count
+// stays below 2^53.
 int reduce(double x, double& y0, double& y1) {
   constexpr double INV_PIO2 = 6.36619772367581382433e-01;
   constexpr double PIO2_1 = 1.57079632673412561417e+00;   // first 33 bits of pi/2
@@ -73,14 +88,20 @@ int reduce(double x, double& y0, double& y1) {
   constexpr double PIO2_3 = 2.02226624871116645580e-21;   // third 33 bits
   constexpr double PIO2_3T = 8.47842766036889956997e-32;  // pi/2 - (PIO2_1 + PIO2_2 + PIO2_3)
   constexpr double TWO_PI = 6.28318530717958623200e+00;   // the double nearest 2 pi
-  constexpr double TWO_PI_TAIL = 4.0 * 6.12323399573676603587e-17;  // 2 pi - TWO_PI, exactly
+  constexpr double TWO_PI_TAIL = 4.0 * 6.12323399573676603587e-17;  // 2 pi - TWO_PI
   const bool negative = x < 0;
   double t = std::fabs(x);
+  double t_low = 0;  // t + t_low: the argument, in two parts
   if ((high_word(t) & 0x7fffffff) > 0x413921fb) {
     const double rest = std::fmod(t, TWO_PI);
     const double turns = std::nearbyint((t - rest) / TWO_PI);
-    t = rest - turns * TWO_PI_TAIL;
-    if (t < 0) t += TWO_PI;
+    double tail = 0, tail_low = 0;
+    two_product(turns, TWO_PI_TAIL, tail, tail_low);
+    // t = rest - tail exactly as a sum (|t| may come out a little below 0:
+    // then n is 0 below, which is right).
+    t = rest - tail;
+    const double lost = rest - t;
+    t_low = ((rest - (t + lost)) + (lost - tail)) - tail_low;
   }
   const std::int32_t j = (high_word(t) & 0x7fffffff) >> 20;
   const int n = static_cast<int>(t * INV_PIO2 + 0.5);
@@ -104,26 +125,17 @@ int reduce(double x, double& y0, double& y1) {
     }
   }
   y1 = (r - y0) - w;
+  if (t_low != 0) {
+    const double sum = y0 + t_low;
+    y1 = ((y0 - sum) + t_low) + y1;
+    y0 = sum;
+  }
   if (negative) {
     y0 = -y0;
     y1 = -y1;
     return -n;
   }
   return n;
-}
-
-// The exact product a·b as p + e (Dekker's product, without a fused
-// multiply-add, which not every target has).
-void two_product(double a, double b, double& p, double& e) {
-  constexpr double SPLIT = 134217729.0;  // 2^27 + 1
-  p = a * b;
-  const double ca = SPLIT * a;
-  const double ah = ca - (ca - a);
-  const double al = a - ah;
-  const double cb = SPLIT * b;
-  const double bh = cb - (cb - b);
-  const double bl = b - bh;
-  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
 }  // namespace
