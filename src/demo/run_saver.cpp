@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -56,9 +55,11 @@ void put_number(std::ostream& out, double v) {
     out << "nan";
     return;
   }
+  // printf itself: the program never leaves the C locale, and the C++
+  // libraries of some targets have no to_chars for double.
   std::array<char, 32> buf;
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 17);
-  out.write(buf.data(), res.ptr - buf.data());
+  const int n = std::snprintf(buf.data(), buf.size(), "%.17g", v);
+  out.write(buf.data(), n);
 }
 
 // The error the C library left in errno, or `otherwise` when it left none.
