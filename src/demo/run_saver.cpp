@@ -204,7 +204,10 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
 
 SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown) {
   try {
-    return save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown);
+    SaveResult result =
+        save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown);
+    if (result.ok()) platform::hand_over_saved_files({result.csv, result.png});
+    return result;
   } catch (const std::exception& e) {  // out of memory on the way to the folder
     SaveResult result;
     result.error = std::make_error_code(std::errc::not_enough_memory);
