@@ -40,7 +40,7 @@ BENCHMARK(BM_WindowFrame)
 void BM_TimeWarpMax(benchmark::State& state) {
   bench::RunningDemo demo;
   if (!demo.start(state, 0)) return;
-  demo.screen->warp = static_cast<int>(demo::WARP_STEPS.size()) - 1;  // max
+  demo.warp_max();
   const double before = demo.screen->history.last_time();
   long frames = 0;
   for (auto _ : state) {

@@ -2,15 +2,16 @@
 # targets (dipole::sdl2, dipole::sdl2_ttf, dipole::sdl2_image, dipole::sdl2_gfx,
 # dipole::fontconfig on Linux), which are filled differently per platform:
 # - Linux: Debian's packages through pkg-config (scripts/install-deps.sh);
-# - Windows (cross build with cmake/mingw-w64-x86_64.cmake): the static
-#   libraries scripts/mingw-deps.sh builds, through their CMake configs, and
-#   the header-only libraries from the build machine's Debian packages.
+# - Windows (cross build with cmake/mingw-w64-x86_64.cmake) and the browser
+#   (emscripten): the static libraries scripts/cross-deps.sh (mingw or
+#   web) builds, through their CMake configs, and the
+#   header-only libraries from the build machine's Debian packages.
 foreach(dep sdl2 sdl2_ttf sdl2_image sdl2_gfx)
   add_library(dipole_${dep} INTERFACE)
   add_library(dipole::${dep} ALIAS dipole_${dep})
 endforeach()
 
-if(NOT WIN32)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
@@ -44,8 +45,8 @@ else()
   find_package(SDL2_ttf REQUIRED CONFIG)
   find_package(SDL2_image REQUIRED CONFIG)
   find_package(SDL2_gfx REQUIRED CONFIG)
-  # The program's main() is its own (no SDL2main): SDL_SetMainReady is
-  # called in the platform layer's start-up.
+  # The program's main() is its own (no SDL2main): on Windows
+  # SDL_SetMainReady is called in the platform layer's start-up.
   target_link_libraries(dipole_sdl2 INTERFACE SDL2::SDL2-static)
   target_compile_definitions(dipole_sdl2 INTERFACE SDL_MAIN_HANDLED)
   target_link_libraries(dipole_sdl2_ttf INTERFACE SDL2_ttf::SDL2_ttf-static dipole_sdl2)
@@ -54,7 +55,7 @@ else()
 
   # Header-only libraries from the build machine's Debian packages, each
   # through a link of its own: /usr/include as a whole would put the host's C
-  # library in front of MinGW's.
+  # library in front of the target's.
   set(host_headers ${PROJECT_BINARY_DIR}/host-headers)
   foreach(entry eigen3 spdlog fmt stb cxxopts.hpp)
     if(NOT EXISTS /usr/include/${entry})

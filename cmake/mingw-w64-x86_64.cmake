@@ -2,7 +2,7 @@
 # so that std::thread and friends work):
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake ...
 # Libraries are looked up only in MinGW's own tree and in the prefixes given
-# in CMAKE_PREFIX_PATH (the dependency prefix of scripts/mingw-deps.sh),
+# in CMAKE_PREFIX_PATH (the dependency prefix of scripts/cross-deps.sh),
 # never among the build machine's own libraries.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need;
 # with --windows also what the Windows cross build and its tests under wine
-# need (scripts/windows.sh). Installs only what is missing.
+# need (scripts/windows.sh), with --web what the browser build and its tests
+# in headless Chromium need (scripts/web.sh). Installs only what is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,9 +14,16 @@ PACKAGES=(
   libx11-dev libxext-dev
   xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib time
 )
-if [ "${1:-}" = "--windows" ]; then
-  PACKAGES+=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev)
-fi
+case "${1:-}" in
+  --windows) PACKAGES+=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev) ;;
+  # Debian's emscripten (its system libraries are built offline on first
+  # use), Node and npm for the test driver, Debian's Chromium to drive.
+  # npm comes with some builds of nodejs and as a package of its own with
+  # Debian's: asked for below only when there is no npm command.
+  --web) PACKAGES+=(emscripten nodejs chromium dpkg-dev) ;;
+  "") ;;
+  *) echo "usage: bash scripts/install-deps.sh [--windows|--web]" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -28,6 +36,10 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+
+if [ "${1:-}" = "--web" ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"

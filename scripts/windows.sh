@@ -8,20 +8,14 @@
 #                                    the unpacked zip under wine and Xvfb
 # Installs what is missing first (scripts/install-deps.sh --windows); the
 # libraries are built once into ${DIPOLE_DEPS_CACHE:-~/.cache/dipole-demo}
-# (scripts/mingw-deps.sh).
+# (scripts/cross-deps.sh).
 set -euo pipefail
 main() {  # read whole before it runs: an edit during the build changes nothing
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
-run_tests=0
-case "${1:-}" in
-  --test) run_tests=1 ;;
-  "") ;;
-  *) echo "usage: bash scripts/windows.sh [--test]" >&2; exit 2 ;;
-esac
+source "$(dirname "${BASH_SOURCE[0]}")/cross-lib.sh"
+cross_begin windows.sh "$@"
 
 bash scripts/install-deps.sh --windows
-DIPOLE_MINGW_PREFIX=$(bash scripts/mingw-deps.sh 2 | tail -n 1)
+DIPOLE_MINGW_PREFIX=$(bash scripts/cross-deps.sh mingw 2 | tail -n 1)
 export DIPOLE_MINGW_PREFIX
 build=build/windows
 cmake --preset windows
@@ -35,18 +29,12 @@ for exe in src/app/dipole-demo.exe tools/dipole_sim/dipole-sim.exe; do
   x86_64-w64-mingw32-strip -o "$stage/$(basename "$exe")" "$build/$exe"
 done
 cp assets/*.png assets/*.jpg "$stage/"
-# Debian package | its font files: the stand-ins for Corbel and Courier New
-# and the default face, with the package's copyright file as their licence.
-fonts=(
-  "fonts-crosextra-carlito crosextra/Carlito-Regular.ttf crosextra/Carlito-Bold.ttf"
-  "fonts-liberation2 liberation2/LiberationMono-Regular.ttf liberation2/LiberationMono-Bold.ttf"
-  "fonts-dejavu-core dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf"
-)
-for entry in "${fonts[@]}"; do
-  read -r pkg files <<<"$entry"
+# The free faces, with their packages' copyright files as their licences.
+while read -r pkg files; do
+  case "$pkg" in ""|"#"*) continue ;; esac
   for f in $files; do cp "/usr/share/fonts/truetype/$f" "$stage/fonts/"; done
   cp "/usr/share/doc/$pkg/copyright" "$stage/fonts/$pkg.copyright.txt"
-done
+done <packaging/fonts.txt
 sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
 
 # Only DLLs that every Windows 10 and 11 has.

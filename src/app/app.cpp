@@ -35,10 +35,10 @@ void init_graphics_layer() {
 }
 
 void exit_process(int status) {
-  // std::exit skips the App's destructor: release what it would have.
+  // The end skips the App's destructor: release what it would have.
   gfx::forget_all();
   fonts::close_all();
-  std::exit(status);
+  platform::end_program(status);
 }
 
 App::App() : exit_action_(exit_process) { start(std::nullopt); }
@@ -52,6 +52,7 @@ void App::start(std::optional<int> display_width) {
   init_graphics_layer();
   // Before the window's surface exists: SDL picks its presentation path then.
   platform::choose_present_path();
+  if (!display_width) display_width = platform::page_width();
   scale = (display_width ? *display_width : primary_display_width()) / DESIGN_WIDTH;
   const geo::Size size = window_size_for(scale);
   window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
@@ -104,10 +105,8 @@ void App::build_screens() {
 }
 
 void App::run() {
-  while (!exit_requested) {
-    if (!active_screen.animating()) SDL_WaitEventTimeout(nullptr, IDLE_WAIT_MS);  // the event stays queued
-    run_frame();
-  }
+  platform::run_main_loop([this] { return !exit_requested; }, [this] { run_frame(); },
+                          [this] { return !active_screen.animating(); }, IDLE_WAIT_MS);
 }
 
 void App::run_frame() {

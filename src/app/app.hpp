@@ -132,7 +132,8 @@ class App {
   using ScreenFactory = std::function<ScreenRef(App&)>;
 
   // Marks the process DPI-aware (Windows only), initialises the graphics
-  // layer, takes `scale` from the primary display's current mode, opens the
+  // layer, takes `scale` from the primary display's current mode (in the
+  // browser: from the page's width, platform::page_width), opens the
   // window with its Russian title and sets russian = true. Throws gfx::SdlError on a failure.
   App();
   // The same with a given display width and exit action (tests).
@@ -161,11 +162,13 @@ class App {
   // authors, demonstration, theory, and makes the menu active.
   void build_screens();
 
-  // The main loop: run_frame() until the process ends (with the program's
-  // exit action it never returns; a test's action may return). While the
-  // active screen is not animating, each frame first waits for input, at
-  // most IDLE_WAIT_MS: a still screen draws only what an event changed
-  // (and a frame now and then), instead of holding a core.
+  // The main loop (platform::run_main_loop): run_frame() until the process
+  // ends (with the program's exit action it never returns; a test's action
+  // may return; in the browser it never returns either, the page's
+  // animation frames driving the loop). While the active screen is not
+  // animating, each frame first waits for input, at most IDLE_WAIT_MS: a
+  // still screen draws only what an event changed (and a frame now and
+  // then), instead of holding a core.
   void run();
   static constexpr int IDLE_WAIT_MS = 250;
   // One pass: _check_events() of the active screen, then _update_screen()
@@ -216,8 +219,9 @@ class App {
   std::string present_path() const;
 };
 
-// The exit action of the program: closes the fonts and SDL, then
-// std::exit(status).
+// The exit action of the program: closes the fonts and SDL, then ends the
+// program (platform::end_program: std::exit, in the browser the end of the
+// loop and a note in the page).
 [[noreturn]] void exit_process(int status);
 
 // A factory building an S from the App, for the App's make_*_screen fields.

@@ -1,6 +1,6 @@
 // Start-up wiring of the program: one-time set-up, the App, its screens,
 // the loop. Failures that end start-up (a missing image included) are
-// reported as one line on stderr with exit status 1.
+// reported as one line on stderr with exit status 1 (app::exit_process).
 #include "app.hpp"
 #include "authors_screen.hpp"
 #include "demo_screen.hpp"
@@ -34,7 +34,7 @@ int main() {
     app.run();
   } catch (const std::exception& e) {
     std::cerr << "dipole-demo: " << e.what() << std::endl;
-    return 1;
+    app::exit_process(1);
   }
   return 0;
 }

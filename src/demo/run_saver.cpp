@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -56,9 +55,11 @@ void put_number(std::ostream& out, double v) {
     out << "nan";
     return;
   }
+  // printf itself: the program never leaves the C locale, and the C++
+  // libraries of some targets have no to_chars for double.
   std::array<char, 32> buf;
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 17);
-  out.write(buf.data(), res.ptr - buf.data());
+  const int n = std::snprintf(buf.data(), buf.size(), "%.17g", v);
+  out.write(buf.data(), n);
 }
 
 // The error the C library left in errno, or `otherwise` when it left none.
@@ -203,7 +204,10 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
 
 SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown) {
   try {
-    return save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown);
+    SaveResult result =
+        save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown);
+    if (result.ok()) platform::hand_over_saved_files({result.csv, result.png});
+    return result;
   } catch (const std::exception& e) {  // out of memory on the way to the folder
     SaveResult result;
     result.error = std::make_error_code(std::errc::not_enough_memory);

@@ -79,7 +79,9 @@ struct SaveResult {
 // The chart shows the series `shown` shows, as the screen does.
 SaveResult save_run(const std::filesystem::path& folder, const std::string& stem, const SlidingHistory& history,
                     bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
-// The same in save_folder(), the stem from the local time now.
+// The same in save_folder(), the stem from the local time now; the files
+// saved are then handed to the user (platform::hand_over_saved_files: in
+// the browser, downloads).
 SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
 
 // ---------------------------------------------------------------------------

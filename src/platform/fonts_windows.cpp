@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -21,19 +22,12 @@ using font_names::normalise;
 
 constexpr const wchar_t* FONT_LIST_KEY = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 
-// File names of a family's regular and bold faces: Windows' own for the
-// families the screens ask for, those of the shipped free faces for theirs.
-struct FaceFiles {
-  std::string_view family;  // normalised
-  std::array<const wchar_t*, 2> files;  // regular, bold
-};
-constexpr FaceFiles KNOWN_FILES[] = {
-    {"corbel", {L"corbel.ttf", L"corbelb.ttf"}},
-    {"couriernew", {L"cour.ttf", L"courbd.ttf"}},
-    {"carlito", {L"Carlito-Regular.ttf", L"Carlito-Bold.ttf"}},
-    {"liberationmono", {L"LiberationMono-Regular.ttf", L"LiberationMono-Bold.ttf"}},
-    {"dejavusans", {L"DejaVuSans.ttf", L"DejaVuSans-Bold.ttf"}},
-    {"arial", {L"arial.ttf", L"arialbd.ttf"}},
+// The file names of Windows' own faces of the families the screens ask for
+// (and of its last resort); the shipped free faces are font_names::SHIPPED_FACES.
+constexpr font_names::FaceFiles WINDOWS_FACES[] = {
+    {"corbel", {"corbel.ttf", "corbelb.ttf"}},
+    {"couriernew", {"cour.ttf", "courbd.ttf"}},
+    {"arial", {"arial.ttf", "arialbd.ttf"}},
 };
 
 fs::path windows_fonts_folder() {
@@ -110,47 +104,34 @@ std::optional<fs::path> find_face(const std::string& family, bool bold) {
   const std::string wanted = family + (bold ? "bold" : "");
   if (auto f = registry_face(HKEY_LOCAL_MACHINE, wanted, system)) return f;
   if (auto f = registry_face(HKEY_CURRENT_USER, wanted, user)) return f;
-  for (const FaceFiles& known : KNOWN_FILES) {
-    if (known.family != family) continue;
-    for (const fs::path& folder : {system, user, shipped_fonts_folder()}) {
-      if (folder.empty()) continue;
-      if (const fs::path p = folder / known.files[bold ? 1 : 0]; is_file(p)) return p;
+  using Table = std::span<const font_names::FaceFiles>;
+  for (const Table table : {Table(WINDOWS_FACES), Table(font_names::SHIPPED_FACES)}) {
+    for (const font_names::FaceFiles& known : table) {
+      if (known.family != family) continue;
+      for (const fs::path& folder : {system, user, shipped_fonts_folder()}) {
+        if (folder.empty()) continue;
+        if (const fs::path p = folder / std::string(known.files[bold ? 1 : 0]); is_file(p)) return p;
+      }
     }
   }
   return std::nullopt;
 }
 
-// A bold face when asked and there is one, else the regular face.
-std::optional<FontFile> find_family(const std::string& family, bool bold) {
-  if (bold) {
-    if (auto f = find_face(family, true)) return FontFile{utf8(*f), true};
-  }
-  if (auto f = find_face(family, false)) return FontFile{utf8(*f), false};
-  return std::nullopt;
-}
-
-// The default face, then Windows' own sans face.
-std::optional<FontFile> last_resort(bool bold) {
-  for (std::string_view family : {font_names::DEFAULT_FAMILY, std::string_view("Arial")}) {
-    if (auto f = find_family(normalise(family), bold)) return f;
-  }
-  return std::nullopt;
+// The faces by family; the default face, then Windows' own sans face, last.
+const auto& picker() {
+  static const font_names::FacePicker picker(
+      [](const std::string& family, bool bold) -> std::optional<std::string> {
+        if (auto f = find_face(family, bold)) return utf8(*f);
+        return std::nullopt;
+      },
+      {font_names::DEFAULT_FAMILY, "Arial"});
+  return picker;
 }
 
 }  // namespace
 
-FontFile font_file(std::string_view family, bool bold) {
-  const std::string key = normalise(family);
-  for (std::string_view candidate : {std::string_view(key), font_names::fallback_family(key)}) {
-    if (candidate.empty()) continue;
-    if (auto f = find_family(normalise(candidate), bold)) return *f;
-  }
-  return last_resort(bold).value_or(FontFile{});
-}
+FontFile font_file(std::string_view family, bool bold) { return picker().pick(family, bold); }
 
-std::string default_font_file() {
-  const std::optional<FontFile> f = last_resort(false);
-  return f ? f->path : std::string{};
-}
+std::string default_font_file() { return picker().default_face(); }
 
 }  // namespace platform

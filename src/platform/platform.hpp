@@ -4,6 +4,7 @@
 // Index
 //   [SECTION] Start-up   the process, the DPI call, the window's presentation path
 //   [SECTION] Canvas     the window's drawing surface and its presentation
+//   [SECTION] Loop       the program's main loop and its end
 //   [SECTION] Files      the user's folders, the environment, a move that
 //                        never replaces
 //   [SECTION] Fonts      family names to font files
@@ -13,6 +14,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -67,6 +70,36 @@ bool is_software_gl(const std::string& renderer_name);
 // presents the surface through a texture, "" when through the native
 // framebuffer (or when the window has no surface yet).
 std::string surface_renderer(SDL_Window* window);
+
+// The width the window is to be sized for when the platform decides it
+// rather than the display: in the browser the page's width (the canvas
+// fills the page across); elsewhere nullopt (the primary display's width
+// counts).
+std::optional<int> page_width();
+
+// ---------------------------------------------------------------------------
+// [SECTION] Loop
+// ---------------------------------------------------------------------------
+
+// Runs the program's loop: while running() holds, frame(). Whenever still()
+// holds (the screen changes only on input), a frame waits for input first,
+// at most idle_wait_ms.
+//   Desktop: a plain loop; returns when running() turns false.
+//   Browser: one pass per animation frame of the page
+//   (emscripten_set_main_loop), a still screen's pass skipped while no
+//   input waits and less than idle_wait_ms went by since its last frame (the
+//   page must not be blocked). The loop outlives this call, which never
+//   returns: main()'s locals stay in place while it runs. When running()
+//   turns false the loop is cancelled.
+void run_main_loop(std::function<bool()> running, std::function<void()> frame, std::function<bool()> still,
+                   int idle_wait_ms);
+
+// Ends the program with `status`, after the caller released what it holds.
+//   Desktop: std::exit.
+//   Browser: cancels the main loop, tells the page (which shows a short
+//   note that the program was closed, with the status when it is not 0)
+//   and leaves the page as it is; nothing of the program runs again.
+[[noreturn]] void end_program(int status);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Canvas
@@ -169,6 +202,12 @@ std::optional<std::filesystem::path> parse_user_dirs_documents(std::istream& use
 // std::errc::file_exists when the name is taken) when it did not move it.
 bool move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
                             std::error_code& error);
+
+// Hands files the program has just saved to the user. Desktop: nothing to
+// do, they are in the user's folder already. Browser: the page downloads
+// each of them, under its own name, in the order given (the files stay in
+// the program's in-memory file system as well).
+void hand_over_saved_files(std::initializer_list<std::filesystem::path> files);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Fonts

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -104,9 +106,13 @@ std::optional<Rgba> parse_color(std::string_view name) {
   }
   // A grey level, "0" black to "1" white.
   if (!key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key[0] == '.')) {
+    // Read in the C locale, to the last character (the C++ libraries of
+    // some targets have no from_chars for double).
+    std::istringstream in(key);
+    in.imbue(std::locale::classic());
     double level = -1;
-    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), level);
-    if (ec != std::errc{} || end != key.data() + key.size() || !(level >= 0 && level <= 1)) return std::nullopt;
+    in >> level;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof() || !(level >= 0 && level <= 1)) return std::nullopt;
     return Rgba{level, level, level, 1};
   }
   auto it = std::lower_bound(kCss.begin(), kCss.end(), key,

@@ -12,7 +12,7 @@ TheoryScreen::TheoryScreen(app::App& a)
     : app(a), scale(a.scale), screen(a.screen), little_font(scaled_font(scale, 35, false)),
       middle_font(scaled_font(scale, 50, true)) {
   for (const char* file : {"th1.png", "th2.png", "th3.png", "th4.png", "th5.png"}) {
-    theory_pictures.push_back(load_image_scaled(file, PAGE_SIZE));
+    theory_pictures.push_back(load_image_scaled(file, PAGE_EXTENT));
   }
   buttons.push_back(make_back());
   buttons.push_back(make_rus_eng());

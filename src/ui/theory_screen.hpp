@@ -18,7 +18,8 @@ namespace ui {
 
 class TheoryScreen {
  public:
-  static constexpr geo::Size PAGE_SIZE{908, 596};
+  // (Not PAGE_SIZE: the C library of some targets makes that a macro.)
+  static constexpr geo::Size PAGE_EXTENT{908, 596};
 
   // Reads "th1.png" ... "th5.png" in order (ImageError).
   explicit TheoryScreen(app::App& app);
@@ -43,7 +44,7 @@ class TheoryScreen {
   std::array<std::string, 1> eng_strings{"Theory for demonstration"};
   std::array<geo::Position, 1> text_positions{{{700, 50}}};
   std::array<geo::Position, 1> eng_text_positions{{{700, 50}}};
-  std::vector<gfx::SurfacePtr> theory_pictures;  // PAGE_SIZE each
+  std::vector<gfx::SurfacePtr> theory_pictures;  // PAGE_EXTENT each
   int active_picture = 0;                        // 0 .. pages - 1
   std::array<geo::Position, 5> theory_positions{{{250, 130}, {250, 130}, {250, 130}, {250, 130}, {320, 130}}};
   std::vector<Button> buttons;  // Back, RUS/ENG, "<", ">"

@@ -1,0 +1,57 @@
+// A running demonstration at 2000 gas particles, as the frame benchmarks
+// time it (frame_fixture.hpp, and the browser's bench/web): the App on
+// whatever video driver SDL was given, the demonstration screen active and
+// started, the history prefilled.
+#pragma once
+
+#include "demo_screen.hpp"
+
+#include <array>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace bench {
+
+// Kinetic energies wandering around their level, a potential and a total,
+// as a run would record them.
+inline void prefill(demo::SlidingHistory& h, long points, double dt) {
+  std::mt19937 rng(1);
+  std::normal_distribution<double> noise(0, 1);
+  std::array<double, 4> v{900, 1100, -300, 5200};
+  const std::array<double, 4> level{1000, 1000, -800, 5200};
+  for (long i = 0; i < points; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) v[k] += 0.02 * (level[k] - v[k]) + 25 * noise(rng);
+    h.record(v, dt);
+  }
+}
+
+struct DemoRun {
+  app::App app{1920, [](int) {}};
+  std::shared_ptr<demo::DemoScreen> screen;
+
+  // Starts a run of 2000 particles with `points` already in the history;
+  // "" when it started, else what went wrong.
+  std::string start(long points) {
+    demo::DemoOptions options;
+    options.seed = 1;
+    screen = std::make_shared<demo::DemoScreen>(app, options);
+    app.demo_screen = app::ScreenRef(screen);
+    app.menu_screen = app.demo_screen;
+    app.active_screen = app.demo_screen;
+    screen->slider.set_value(2000);
+    screen->handle_events({});
+    const ui::Button& start_button = screen->buttons.front();
+    screen->_check_buttons({start_button.rect.left + 1, start_button.rect.top + 1});
+    if (screen->mode != demo::ACTIVATED || screen->particle_system->count != 2000) {
+      return "the run did not start with 2000 particles";
+    }
+    prefill(screen->history, points, screen->dt);
+    return {};
+  }
+
+  // The fastest time-warp.
+  void warp_max() { screen->warp = static_cast<int>(demo::WARP_STEPS.size()) - 1; }
+};
+
+}  // namespace bench

@@ -1,0 +1,23 @@
+// The program's loop and end, and what the browser alone needs, on the
+// desktop platforms.
+#include "platform.hpp"
+
+#include <cstdlib>
+
+namespace platform {
+
+std::optional<int> page_width() { return std::nullopt; }
+
+void run_main_loop(std::function<bool()> running, std::function<void()> frame, std::function<bool()> still,
+                   int idle_wait_ms) {
+  while (running()) {
+    if (still()) SDL_WaitEventTimeout(nullptr, idle_wait_ms);  // the event stays queued
+    frame();
+  }
+}
+
+void end_program(int status) { std::exit(status); }
+
+void hand_over_saved_files(std::initializer_list<std::filesystem::path>) {}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// The browser (emscripten): the page's width, the main loop driven by the
+// page's animation frames, the program's end as a note in the page, saved
+// files as downloads. The page (web/shell.html) defines the
+// Module.dipole* functions called here.
+#include "platform.hpp"
+
+#include <emscripten.h>
+
+#include <string>
+#include <utility>
+
+namespace platform {
+
+std::optional<int> page_width() {
+  const int width = EM_ASM_INT({ return document.documentElement.clientWidth; });
+  if (width <= 0) return std::nullopt;
+  return width;
+}
+
+namespace {
+
+struct Loop {
+  std::function<bool()> running;
+  std::function<void()> frame;
+  std::function<bool()> still;
+  Uint32 idle_wait_ms = 0;
+  Uint32 last_frame = 0;
+  bool drawn = false;
+};
+
+Loop& loop() {
+  static Loop l;
+  return l;
+}
+
+void pass() {
+  Loop& l = loop();
+  if (!l.running()) {
+    emscripten_cancel_main_loop();
+    return;
+  }
+  const Uint32 now = SDL_GetTicks();
+  // Input reaches SDL's queue from the page's event handlers, between passes.
+  if (l.drawn && l.still() && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
+      now - l.last_frame < l.idle_wait_ms) {
+    return;
+  }
+  l.last_frame = now;
+  l.drawn = true;
+  l.frame();
+  if (!l.running()) emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+void run_main_loop(std::function<bool()> running, std::function<void()> frame, std::function<bool()> still,
+                   int idle_wait_ms) {
+  Loop& l = loop();
+  l.running = std::move(running);
+  l.frame = std::move(frame);
+  l.still = std::move(still);
+  l.idle_wait_ms = idle_wait_ms > 0 ? static_cast<Uint32>(idle_wait_ms) : 0;
+  // 0 frames per second: the page's animation frames (requestAnimationFrame).
+  // The last argument leaves main() here and keeps its stack in place.
+  emscripten_set_main_loop(pass, 0, 1);
+}
+
+void end_program(int status) {
+  emscripten_cancel_main_loop();
+  EM_ASM({ if (Module.dipoleEnded) Module.dipoleEnded($0); }, status);
+  // Stops what runs now; the runtime stays, and nothing calls the program again.
+  emscripten_exit_with_live_runtime();
+}
+
+void hand_over_saved_files(std::initializer_list<std::filesystem::path> files) {
+  for (const std::filesystem::path& file : files) {
+    const std::string path = file.string();
+    const std::string name = file.filename().string();
+    EM_ASM({ Module.dipoleDownload(FS.readFile(UTF8ToString($0)), UTF8ToString($1)); }, path.c_str(),
+           name.c_str());
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+// Drives the browser build (dist/web) in Debian's headless Chromium, as the
+// desktop end-to-end runs drive the window: menu -> Theory -> ">" -> Back ->
+// Demonstration -> Start (1000 particles) -> Stop -> Save (two downloads)
+// -> Finish -> Back -> Exit,
+// checking a screenshot at each stop with the desktop tests' checkers
+// (tests/e2e/shot.py, colors.py); then the menu of a narrower page, whose
+// buttons sit at their design places times the page's scale.
+// Fails on any console line that is not one of the program's, and on any
+// uncaught exception.
+//   node browser_test.mjs WEB_FOLDER OUTPUT_FOLDER [DOCS_FOLDER]
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, serve } from './lib.mjs';
+
+const [folder, out, docs] = process.argv.slice(2);
+const here = path.dirname(fileURLToPath(import.meta.url));
+const e2e = path.join(here, '..', 'e2e');
+mkdirSync(out, { recursive: true });
+
+const failures = [];
+const fail = (what) => { throw new Error(what); };
+
+// --- Screenshot checks (the desktop tests' own) -----------------------------
+let shot = '';
+const py = (script, ...args) => execFileSync('python3', [path.join(e2e, script), ...args.map(String)]).toString().trim();
+const count = (box, ...colors) => py('colors.py', 'count', shot, ...box, ...colors).split(' ').map(Number);
+const same = (a, b, box) => py('colors.py', 'same', a, b, ...box) === '1';
+const pixelIs = (x, y, color) => count([x, y, x + 1, y + 1], color)[0] === 1;
+const ink = (x0, y0, x1, y1) => Number(py('shot.py', shot, 'ink', x0, y0, x1, y1));
+const near = (x, design) => x >= design - 4 && x <= design + 6;  // text starts near a design x
+const allAtLeast = (min, counts) => counts.every((n) => n >= min);
+
+const GREY = '240,240,240', BLACK = '0,0,0', WHITE = '255,255,255', NAVY = '28,48,88';
+const BOX = [1, 1, 1499, 499];        // inside the 1500 x 500 box outline
+const CHART = [0, 500, 1000, 1000];   // the energy chart
+const DIPOLES = ['0,0,255', '255,0,0', '255,215,0', '0,255,0'];
+const SERIES = ['255,215,0', '0,128,0', '128,0,128', '165,42,42'];
+
+// --- The browser -------------------------------------------------------------
+const server = await serve(folder);
+const url = server.url;
+const chromium = await launch();
+const browser = chromium.browser;
+
+// Everything the page's console gets, and uncaught exceptions.
+const consoleLines = [];
+const pageErrors = [];
+let page;
+
+async function openPage(viewportWidth, viewportHeight) {
+  page = await browser.newPage();
+  page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await page.setViewport({ width: viewportWidth, height: viewportHeight });
+  await page.goto(url, { waitUntil: 'load' });
+  // The window's shape, 16:9, when the program has opened it (the canvas
+  // is 300 x 150 before).
+  await page.waitForFunction(() => {
+    const c = document.getElementById('canvas');
+    return c.width !== 300 && c.height === Math.floor(c.width * 1080 / 1920);
+  }, { timeout: 60000 });
+}
+
+async function waitFor(name, test, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  shot = path.join(out, `${name}.png`);
+  for (;;) {
+    await page.screenshot({ path: shot });
+    if (test()) { console.log(`ok: ${name}`); return; }
+    if (Date.now() > end) fail(`${name}: the page never showed what it should`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+let scale = 1;
+const click = async (x, y) => page.mouse.click(Math.floor(x * scale), Math.floor(y * scale));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+try {
+  // The page's width, 1920 pixels: the canvas at scale 1, where the
+  // desktop's design coordinates hold as they are.
+  const probe = await browser.newPage();
+  const gutter = await probe.evaluate(() => window.innerWidth - document.documentElement.clientWidth);
+  await probe.close();
+  await openPage(1920 + gutter, 1080);
+  const size = await page.evaluate(() => [document.documentElement.clientWidth,
+    document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  if (size[1] !== size[0] || size[2] !== Math.floor(size[0] * 1080 / 1920))
+    fail(`canvas ${size[1]} x ${size[2]} on a page ${size[0]} wide`);
+  console.log(`ok: canvas ${size[1]} x ${size[2]}, the page's width`);
+
+  await waitFor('menu', () => pixelIs(760, 610, GREY) && near(ink(340, 100, 1500, 145), 400));
+  if (docs) copyFileSync(shot, path.join(docs, 'web.png'));
+
+  await click(950, 740);   // Theory
+  await waitFor('theory_page1', () => pixelIs(252, 132, NAVY) && pixelIs(1200, 132, WHITE));
+  await click(1185, 955);  // ">"
+  await waitFor('theory_page2', () => !same(path.join(out, 'theory_page1.png'), shot, [250, 130, 1158, 726]));
+  await click(1500, 960);  // Back
+  await waitFor('menu_again', () => pixelIs(760, 610, GREY) && near(ink(340, 100, 1500, 145), 400));
+
+  await click(950, 640);   // Demonstration
+  await waitFor('demo', () => pixelIs(1010, 810, GREY) && pixelIs(0, 250, BLACK) && count(BOX, BLACK)[0] === 0);
+  // Drag the particle-count slider (track x 1600..1849, y 50..59) to ~1000.
+  await page.mouse.move(1602, 55);
+  await page.mouse.down();
+  for (const x of [1630, 1660, 1690, 1710, 1725]) { await page.mouse.move(x, 55); await sleep(50); }
+  await page.mouse.up();
+  await sleep(300);
+  await click(1125, 835);  // Start
+  await sleep(1500);
+  await waitFor('running', () => allAtLeast(500, count(BOX, BLACK)) && allAtLeast(3, count(BOX, ...DIPOLES)) &&
+    allAtLeast(20, count(CHART, ...SERIES)));
+  const first = shot;
+  await sleep(700);
+  await waitFor('running_later', () => !same(first, shot, BOX) && !same(first, shot, CHART));
+
+  await click(1425, 835);  // Stop: the box stands still
+  await sleep(500);
+  await waitFor('paused', () => true);
+  const paused = shot;
+  await sleep(300);
+  await waitFor('paused_later', () => same(paused, shot, BOX));
+
+  // Save: the CSV and the chart's PNG arrive as two downloads of one name.
+  const downloads = path.join(out, 'downloads');
+  mkdirSync(downloads, { recursive: true });
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await click(1535, 519);
+  let saved = [];
+  for (let i = 0; i < 100 && saved.length < 2; i++) {
+    await sleep(200);
+    saved = readdirSync(downloads).filter((f) => /^dipoles-.*\.(csv|png)$/.test(f)).sort();
+  }
+  if (saved.length !== 2 || saved[0].replace(/csv$/, 'png') !== saved[1])
+    fail(`the save downloaded ${JSON.stringify(readdirSync(downloads))}`);
+  const csv = readFileSync(path.join(downloads, saved[0]), 'utf8').split('\n');
+  const png = readFileSync(path.join(downloads, saved[1]));
+  if (!csv[0].startsWith('time,kinetic1,kinetic2,') || csv.length < 100 ||
+      png.subarray(1, 4).toString() !== 'PNG') fail(`the saved files are not a run's CSV and a PNG`);
+  console.log(`ok: saved ${saved.join(', ')} (${csv.length - 2} points)`);
+  await click(1125, 835);  // Finish: empty box, the chart of the run stays
+  await waitFor('finished', () => count(BOX, BLACK)[0] === 0 && allAtLeast(20, count(CHART, ...SERIES)));
+  await click(1125, 935);  // Back
+  await waitFor('menu_from_demo', () => pixelIs(760, 610, GREY) && pixelIs(10, 10, WHITE));
+
+  await click(950, 940);   // Exit
+  await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, { timeout: 30000 });
+  const ended = await page.evaluate(() => [document.body.dataset.exitStatus, document.getElementById('note').hidden,
+    document.getElementById('note').textContent]);
+  if (ended[0] !== '0' || ended[1]) fail(`the page reports the end as ${JSON.stringify(ended)}`);
+  console.log(`ok: the program ended with status 0 ("${ended[2]}")`);
+  await page.close();
+
+  // A page 1280 wide: scale 2/3 less the gutter; the Theory button where
+  // the scale puts it.
+  await openPage(1280 + gutter, 800);
+  scale = (await page.evaluate(() => document.documentElement.clientWidth)) / 1920;
+  const width = await page.evaluate(() => document.getElementById('canvas').width);
+  if (width !== 1280) fail(`canvas ${width} wide on a page 1280 wide`);
+  const at = (x, y) => [Math.floor(x * scale), Math.floor(y * scale)];
+  await waitFor('menu_1280', () => pixelIs(...at(760, 610), GREY));
+  await click(950, 740);   // Theory
+  // The theory pages keep their window pixels at any scale (as on the desktop).
+  await waitFor('theory_1280', () => pixelIs(252, 132, NAVY) && pixelIs(1200, 132, WHITE));
+  await page.close();
+} catch (e) {
+  failures.push(String(e.message || e));
+} finally {
+  await chromium.close();
+  server.stop();
+}
+
+// The program's only console lines (as in the Windows suite): the energy
+// target before a failed rescaling, the chart backend's load-time warning.
+const PROGRAM_LINES = [/^(log|error): -?([0-9][0-9.e+-]*|inf|nan)$/, /^error: chart\.chart_backend is still in development/];
+const others = consoleLines.filter((line) => !PROGRAM_LINES.some((p) => p.test(line)));
+if (others.length > 0) failures.push(`console lines not the program's:\n  ${others.join('\n  ')}`);
+if (pageErrors.length > 0) failures.push(`uncaught exceptions:\n  ${pageErrors.join('\n  ')}`);
+if (failures.length > 0) {
+  console.log(`FAIL: ${failures.join('\nFAIL: ')}`);
+  process.exit(1);
+}
+console.log(`ok: ${consoleLines.length} console lines, all the program's; no uncaught exception`);
