@@ -9,19 +9,31 @@
 // ====================================================
 #include "same_math.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace physics::same {
 
 namespace {
 
-std::int32_t high_word(double x) { return static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(x) >> 32); }
-
-double with_low_word_cleared(double x) {
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & 0xFFFFFFFF00000000ULL);
+// The bits of a double and back (memcpy: not every C++ library has
+// bit_cast).
+std::uint64_t bits_of(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
 }
+
+double from_bits(std::uint64_t bits) {
+  double x = 0;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+std::int32_t high_word(double x) { return static_cast<std::int32_t>(bits_of(x) >> 32); }
+
+double with_low_word_cleared(double x) { return from_bits(bits_of(x) & 0xFFFFFFFF00000000ULL); }
 
 // sin(x + y) for |x + y| <= pi/4, y the tail of a reduced argument (iy = 0:
 // y is zero).
@@ -53,7 +65,7 @@ double kernel_cos(double x, double y) {
   const double z = x * x;
   const double r = z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
   if (ix < 0x3fd33333) return 1.0 - (0.5 * z - (z * r - x * y));  // |x| < 0.3
-  const double qx = ix > 0x3fe90000 ? 0.28125 : std::bit_cast<double>(static_cast<std::uint64_t>(ix - 0x00200000) << 32);
+  const double qx = ix > 0x3fe90000 ? 0.28125 : from_bits(static_cast<std::uint64_t>(ix - 0x00200000) << 32);
   const double hz = 0.5 * z - qx;
   const double a = 1.0 - qx;
   return a - (hz - (z * r - x * y));
