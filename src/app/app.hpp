@@ -185,6 +185,8 @@ class App {
   // demonstration's changed rectangles are some 70 % of the window and the
   // partial update did not pay against the whole one beyond the noise.
   bool partial_present = false;
+  // How frames reach the display ("two x11 shm images", ...).
+  std::string present_path() const;
 
   // Ends the process with `status` through the exit action. When the action
   // returns (tests), exit_requested stays true and callers stop at once.
@@ -213,10 +215,6 @@ class App {
   const void* presented_ = nullptr;
   std::vector<SDL_Rect> damage_;      // reused by present()
   std::unique_ptr<platform::WindowCanvas> canvas_;  // draws and presents `screen`
-
- public:
-  // How frames reach the display ("two x11 shm images", ...).
-  std::string present_path() const;
 };
 
 // The exit action of the program: closes the fonts and SDL, then ends the

@@ -4,6 +4,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -43,22 +45,28 @@ Match fc_match(std::string_view family, bool bold) {
   return m;
 }
 
+// fontconfig's match for a family when it is that family itself (fontconfig
+// answers every request with some face); nullopt otherwise.
+std::optional<Match> installed(std::string_view family, bool bold) {
+  Match m = fc_match(family, bold);
+  if (m.file.empty() || normalise(m.family) != normalise(family)) return std::nullopt;
+  return m;
+}
+
 }  // namespace
 
 FontFile font_file(std::string_view family, bool bold) {
   const std::string key = normalise(family);
   for (std::string_view candidate : {family, font_names::fallback_family(key)}) {
     if (candidate.empty()) continue;
-    Match m = fc_match(candidate, bold);
-    if (!m.file.empty() && normalise(m.family) == normalise(candidate)) return {m.file, m.bold};
+    if (const std::optional<Match> m = installed(candidate, bold)) return {m->file, m->bold};
   }
   Match m = fc_match("sans-serif", bold);
   return {m.file, m.bold};
 }
 
 std::string default_font_file() {
-  Match m = fc_match(font_names::DEFAULT_FAMILY, false);
-  if (!m.file.empty() && normalise(m.family) == normalise(font_names::DEFAULT_FAMILY)) return m.file;
+  if (const std::optional<Match> m = installed(font_names::DEFAULT_FAMILY, false)) return m->file;
   return fc_match("sans-serif", false).file;
 }
 
