@@ -41,20 +41,32 @@ inline constexpr double MAX_SETUP_POINTS = 9007199254740992.0;  // 2^53
 // touching particles two cells apart; 1e-6 is far above that rounding
 // (~1e-16 · cells per side) and far below anything that costs time.
 inline constexpr double CELL_MARGIN = 1e-6;
-// Cells per gas particle, at most [1]. Bounds the grid's memory by the gas
-// size whatever the box: a large, thin gas gets wider cells instead of a
-// mostly empty grid. A cell costs a bit of the occupancy bitmap and an int of
-// the (never cleared) list heads, so cells are cheap and narrow ones pay: at
-// 2000 particles in the demonstration's box the cells are then as narrow as a
-// contact (~94 per particle) and almost every row finds its neighbouring
-// cells empty. Measured there: 16 → 24k steps/s, 32 → 31k, 64 → 37k,
-// 128 → 40k, 256 no faster.
-inline constexpr double CELLS_PER_PARTICLE = 128.0;
+// Cells per gas particle, at most [1]. Bounds the grid's memory and the
+// per-cell work of a build by the gas size whatever the box, while a cell
+// holds few rows, so that a search tests a handful: a thin gas gets cells
+// wider than a contact rather than a mostly empty grid. Measured at 2000
+// particles: 1 → 38 µs a step at speed 500, 4 → see docs/physics.md.
+inline constexpr double CELLS_PER_PARTICLE = 4.0;
 // Cells always allowed, whatever the gas size [count].
 inline constexpr double MIN_CELLS = 16.0;
 // Cells never exceeded, whatever the gas size [count]: every cell index stays
 // an int.
 inline constexpr double MAX_CELLS = 1073741824.0;  // 2^30
+
+// Sub-steps of the dipoles' motion within one step.
+// Farthest an end may travel in one sub-step, in charge radii [1]: a wall is
+// met within half a charge radius of where the end crosses it, and an end's
+// arc stays so close to its chord that the straight-line contact test with
+// the gas is exact to a fraction of that.
+inline constexpr double SUBSTEP_TRAVEL = 0.5;
+// Farthest the two dipoles' ends may close on each other in one sub-step, as
+// a fraction of their softened distance s + r [1]: the force (∝ 1/(s + r)²)
+// then changes by at most ~10 % within it, and the Runge–Kutta step is
+// accurate; the pair sticks within that distance of where the rule says.
+inline constexpr double SUBSTEP_PAIR = 0.05;
+// Most sub-steps one step may take [count]: bounds the time of one step
+// whatever the state.
+inline constexpr double MAX_SUBSTEPS = 20000;
 
 // Step of the demonstration [time]: one frame advances the system by this.
 inline constexpr double DEMO_DT = 0.0001;

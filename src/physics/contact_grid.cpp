@@ -7,17 +7,17 @@
 
 namespace physics {
 
-// Why no touching pair is ever missed. Cells are w = min_cell·(1 + CELL_MARGIN)
+// Why no touching pair is ever missed. Cells are w ≥ min_cell·(1 + CELL_MARGIN)
 // wide and a row's cell is floor(x/w). For rows less than min_cell apart in
 // x, the exact quotients differ by at most 1 − CELL_MARGIN; rounding moves
 // each by at most ~1.2e-16 times the number of cells per side, which MAX_CELLS
-// keeps under 2^30 (~1.2e-7 in all), so the cells differ by at most one. Clamping to the
-// border cells only brings cells closer. The same holds for y.
+// keeps under 2^30 (~1.2e-7 in all), so the cells differ by at most one.
+// Clamping to the border cells only brings cells closer. The same holds for y.
 void ContactGrid::build(const double* table, int rows, int stride, double width, double height,
-                        double min_cell) {
+                        double min_cell, const double* reach) {
   const double cap = std::min(MAX_CELLS, std::max(MIN_CELLS, CELLS_PER_PARTICLE * rows));
-  const auto cells_for = [&](double cell) {  // the box's cells and the empty border
-    return (std::max(1.0, std::ceil(width / cell)) + 2) * (std::max(1.0, std::ceil(height / cell)) + 1);
+  const auto cells_for = [&](double cell) {
+    return std::max(1.0, std::ceil(width / cell)) * std::max(1.0, std::ceil(height / cell));
   };
   double cell = min_cell * (1 + CELL_MARGIN);
   if (!(cells_for(cell) <= cap)) cell = std::max(cell, std::sqrt(width) * std::sqrt(height / cap));
@@ -31,56 +31,66 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
     inv_cell_ = 0;
     ncx_ = ncy_ = 1;
   }
-  stride_ = ncx_ + 2;
-
-  const auto cells = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(ncy_ + 1);
-  bits_.assign(cells / 64 + 1, 0);
-  if (head_.size() < cells) head_.resize(cells);
+  const auto cells = static_cast<std::size_t>(ncx_) * static_cast<std::size_t>(ncy_);
+  start_.assign(cells + 1, 0);
   cell_of_.resize(rows);
-  next_.resize(rows);
-  xy_.resize(2 * static_cast<std::size_t>(rows));
-  // Rows are taken last to first, each pushed onto the front of its cell's
-  // list, so that every list runs in ascending row order.
-  for (int i = rows - 1; i >= 0; --i) {
+  order_.resize(rows);
+  x_.resize(rows);
+  y_.resize(rows);
+  reach_.assign(rows, 0);
+  // Count, sum, place: rows keep their ascending order within a cell.
+  for (int i = 0; i < rows; ++i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    const int c = cell_at(cell_index(row[0], ncx_), cell_index(row[1], ncy_));
+    const int c = cell_index(row[1], ncy_) * ncx_ + cell_index(row[0], ncx_);
     cell_of_[i] = c;
-    xy_[2 * i] = row[0];
-    xy_[2 * i + 1] = row[1];
-    next_[i] = first(c);
-    head_[c] = i;
-    bits_[c >> 6] |= std::uint64_t{1} << (c & 63);
+    ++start_[c + 1];
   }
+  for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+  for (int i = 0; i < rows; ++i) {
+    const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
+    const int k = start_[cell_of_[i]]++;
+    order_[k] = i;
+    x_[k] = row[0];
+    y_[k] = row[1];
+    if (reach) reach_[k] = reach[i];
+  }
+  // The placing moved every start to the next cell's: move them back.
+  for (std::size_t c = cells; c > 0; --c) start_[c] = start_[c - 1];
+  start_[0] = 0;
 }
 
 // Each unordered pair of rows in the same or neighbouring cells is met once:
-// from the lower row of a shared cell (the rest of its list), or else from
-// the row whose cell has the other to its right or in one of the three cells
-// above it. Most rows find all four of those cells empty in the bitmap and
-// walk no list at all.
-void ContactGrid::pairs_within(double limit_sq, std::vector<std::uint64_t>& pairs) const {
+// from the earlier row of a shared cell, or else from the row whose cell has
+// the other to its right or in one of the three cells above it. The later
+// rows of a cell and the cell to its right are one range of the sorted rows;
+// the three cells above are another.
+void ContactGrid::pairs_within(double base, std::vector<std::uint64_t>& pairs) const {
   pairs.clear();
-  const int rows = static_cast<int>(cell_of_.size());
-  for (int i = 0; i < rows; ++i) {
-    const double x = xy_[2 * i], y = xy_[2 * i + 1];
-    const auto test = [&](int j) {
-      const double dx = xy_[2 * j] - x, dy = xy_[2 * j + 1] - y;
-      const double d2 = dx * dx + dy * dy;
-      if (d2 < limit_sq && d2 != 0) {
-        const auto lo = static_cast<std::uint64_t>(std::min(i, j));
-        const auto hi = static_cast<std::uint64_t>(std::max(i, j));
-        pairs.push_back(lo << 32 | hi);
+  for (int y = 0; y < ncy_; ++y) {
+    for (int x = 0; x < ncx_; ++x) {
+      const int c = y * ncx_ + x;
+      const int first = start_[c], last = start_[c + 1];
+      if (first == last) continue;
+      const int right_end = start_[x + 1 < ncx_ ? c + 2 : c + 1];
+      int above_begin = 0, above_end = 0;
+      if (y + 1 < ncy_) {
+        above_begin = start_[c + ncx_ - (x > 0 ? 1 : 0)];
+        above_end = start_[c + ncx_ + (x + 1 < ncx_ ? 2 : 1)];
       }
-    };
-    for (int j = next_[i]; j >= 0; j = next_[j]) test(j);  // later rows of its own cell
-    const int c = cell_of_[i], up = c + stride_;
-    if (occupied(c + 1) | occupied(up - 1) | occupied(up) | occupied(up + 1)) {
-      for (const int n : {c + 1, up - 1, up, up + 1}) {
-        for (int j = first(n); j >= 0; j = next_[j]) test(j);
+      for (int a = first; a < last; ++a) {
+        const double px = x_[a], py = y_[a], ra = base + reach_[a];
+        const auto test = [&](int b) {
+          const double dx = x_[b] - px, dy = y_[b] - py, limit = ra + reach_[b];
+          if (dx * dx + dy * dy < limit * limit) {
+            const auto i = static_cast<std::uint64_t>(order_[a]), j = static_cast<std::uint64_t>(order_[b]);
+            pairs.push_back(i < j ? i << 32 | j : j << 32 | i);
+          }
+        };
+        for (int b = a + 1; b < right_end; ++b) test(b);
+        for (int b = above_begin; b < above_end; ++b) test(b);
       }
     }
   }
-  std::sort(pairs.begin(), pairs.end());
 }
 
 // floor(v / cell) clamped to [0, n − 1], decided in reals before the cast so
@@ -93,7 +103,8 @@ int ContactGrid::cell_index(double v, int n) const {
   return static_cast<int>(f);
 }
 
-// Cells [lo, hi] covering [q − reach, q + reach]; false when none does. The
+// Cells [lo, hi] covering [q − reach, q + reach], clamped to the box's cells
+// as the rows are; false only for NaN. The
 // reach is widened by CELL_MARGIN and by the rounding of q − reach near a
 // large q, so a row that passes the exact test always lies inside.
 bool ContactGrid::span(double q, double reach, int n, int& lo, int& hi) const {
@@ -104,9 +115,9 @@ bool ContactGrid::span(double q, double reach, int n, int& lo, int& hi) const {
   const double r = reach * (1 + CELL_MARGIN) + 1e-15 * std::abs(q);
   const double a = std::floor((q - r) * inv_cell_);
   const double b = std::floor((q + r) * inv_cell_);
-  if (!(a <= b) || b < 0 || a > n - 1) return false;  // NaN, or wholly outside
-  lo = a > 0 ? static_cast<int>(a) : 0;
-  hi = b < n - 1 ? static_cast<int>(b) : n - 1;
+  if (!(a <= b)) return false;  // NaN
+  lo = a <= 0 ? 0 : a >= n - 1 ? n - 1 : static_cast<int>(a);
+  hi = b <= 0 ? 0 : b >= n - 1 ? n - 1 : static_cast<int>(b);
   return true;
 }
 

@@ -17,9 +17,11 @@
 #include <Eigen/Core>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "constants.hpp"
@@ -78,20 +80,45 @@ struct EnergyParts {
 
 class ParticleSystem;
 
-// How steps 6 and 7 of the step find their contacts. The engine's own passes
+// How the collision passes find their candidates. The engine's own passes
 // use the contact grid; the quadratic scan of reference_scan.hpp plugs in
-// here to replay a whole step as the test oracle.
+// here to replay a whole step as the test oracle. A finder may propose more
+// candidates than meet, never fewer: every candidate goes through the same
+// exact swept test, and the contacts are met in the order of their times
+// (rows or pairs in ascending order at equal times), so any two finders that
+// miss nothing give the same bits.
 struct ContactPasses {
-  void (*charges_with_gas)(ParticleSystem&);
-  void (*gas_with_gas)(ParticleSystem&);
+  // Rows whose path in the step may come within `reach` of the point (x, y),
+  // given that a row's path stays within path_reach() of its midpoint.
+  void (*charge_candidates)(ParticleSystem&, double x, double y, double reach, std::vector<int>& rows);
+  // Pairs of rows (i << 32 | j, i < j) whose paths in the step may meet.
+  void (*gas_pairs)(ParticleSystem&, std::vector<std::uint64_t>& pairs);
 };
 
-// One dipole end as the gas meets it in the charge–gas pass.
+// One dipole end as the gas meets it in the charge–gas pass: its place and
+// velocity at the start of a sub-step, as a point of the rigid body it
+// belongs to (the dipole, or the stuck pair).
 struct ChargeEnd {
   int dipole = 0;          // k = e div 2
   Vec2 q = Vec2::Zero();   // position of the end
   Vec2 v = Vec2::Zero();   // velocity of the end
-  Vec2 lever = Vec2::Zero();  // a = q − the dipole's centre
+  Vec2 lever = Vec2::Zero();  // a = q − the body's centre
+  double mass = 0;         // the body's mass
+  double inertia = 0;      // the body's moment of inertia about its centre
+};
+
+// The first contact of a dipole end with the gas in a sub-step: at time `t`
+// from the step's start (+inf: none), end e, gas row.
+struct ChargeContact {
+  double t = std::numeric_limits<double>::infinity();
+  int end = 0, row = 0;
+};
+
+// A gas contact met within a step: at time `t` from the step's start.
+struct GasEvent {
+  double t;
+  std::uint64_t pair;  // i << 32 | j
+  std::uint32_t version_i, version_j;
 };
 
 class ParticleSystem {
@@ -171,60 +198,97 @@ class ParticleSystem {
   StepResult proceed(double dt);
   StepResult proceed(double dt, const ContactPasses& contacts);
 
+  // What the last step did beyond its result: the sub-steps the dipoles took
+  // and the rescaling's correction, |kinetic − target| before it, as a
+  // fraction of the total energy held (0 when nothing was rescaled).
+  int last_substeps = 0;
+  double last_correction = 0;
+
   // The phases of proceed, in order; public so that tests can run one alone.
   void reset_collision_sums();                   // 1  dv, dw = 0
   void rebase_energy_if_changed();               // 2  new baselines after charge/mass edits
   bool release_if_uncharged();                   // 3  charge 0: pair NORMAL, forced
   void drift_gas(double dt);                     // 4  gas moves and meets the walls
-  void reflect_dipoles();                        // 5  dipole ends kept inside the walls
-  void collide_charges_with_gas();               // 6  impulses between ends and gas
-  void collide_gas();                            // 7  impulses between gas particles
-  void shift_by_collisions(double dt);           // 8  pos, actangle += dv, dw · dt
-  /* update_dipole_pair(dt, forced) */           // 9  pair motion
-  void add_collision_velocities();               // 10 c_vel, w += dv, dw
+  //                                                5–10 the dipoles, in sub-steps:
+  void move_dipoles(double dt, bool forced, const ContactPasses& contacts);
+  void reflect_dipoles();                        //    dipole ends kept inside the walls
+  ChargeContact first_charge_contact(double t0, double h, double dt, const ContactPasses& contacts);
+  /* update_dipole_pair(h, forced) */            //    pair motion up to it
+  void add_collision_velocities();               //    c_vel, w += dv, dw (of collide_charges_with_gas)
+  void collide_gas(double dt, const ContactPasses& contacts);  // 7 gas contacts in time order
   double rescale_energy();                       // 11 back to full + full_p, returns the gas energy;
                                                  //    throws std::domain_error
   StepResult step_result(double gas) const;      // 12 the four energies, given the gas energy
 
+  // The longest sub-step that resolves the dipoles' motion from their present
+  // state: no end travels more than half a charge radius, the arc an end
+  // turns through stays close to its chord, and the pair's mutual force
+  // changes little.
+  double longest_substep() const;
+
+  // Convenience for tests: one whole charge–gas pass or gas pass of a step
+  // of length dt (the table holding where the paths end), with the engine's
+  // own finders or with others.
+  void collide_charges_with_gas(double dt = DEMO_DT);
+  void collide_charges_with_gas(double dt, const ContactPasses& contacts);
+  void collide_gas(double dt = DEMO_DT);
+
   // -- Contact rules shared by the grid passes and the quadratic oracle ------
-  // Contact tests (positions only) and the impulses of one contact set, which
-  // must be given in ascending row order.
+  // End e as a point of its rigid body at the present state.
   ChargeEnd charge_end(int e) const;
-  bool charge_touches(const ChargeEnd& end, int row) const {
-    const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(row);
-    const double dx = g[X] - end.q.x(), dy = g[Y] - end.q.y();
-    const double d2 = dx * dx + dy * dy;
-    return d2 < charge_contact_sq() && d2 != 0;
+  // Where row i is at time t of a step of length dt, along its present path
+  // (the table holds where the path ends).
+  Vec2 gas_at(int i, double t, double dt) const {
+    const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
+    return Vec2(g[X] - g[VX] * (dt - t), g[Y] - g[VY] * (dt - t));
   }
-  bool gas_touches(int i, int j) const {
-    const double* a = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
-    const double* b = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
-    const double dx = b[X] - a[X], dy = b[Y] - a[Y];
-    const double d2 = dx * dx + dy * dy;
-    return d2 < gas_contact_sq() && d2 != 0;
-  }
+  // Half the distance the fastest row travels in the step: every path of the
+  // step lies within this of its midpoint.
+  double path_reach() const { return path_reach_; }
+  double step_dt() const { return grid_dt_; }  // the step the paths were last taken for
+  double gas_reach() const { return 2 * radius * (1 + CELL_MARGIN); }  // a little over 2·radius
   double charge_contact_sq() const { return (radius + d_radius) * (radius + d_radius); }
   double gas_contact_sq() const { return (2 * radius) * (2 * radius); }
-  void resolve_charge_contacts(const ChargeEnd& end, std::span<const int> rows);
-  void resolve_gas_turn(int i, std::span<const int> later_rows);
+  // Time in [0, span] at which a point starting at d from the other (relative
+  // velocity u) first comes to distance² contact_sq while approaching; +inf
+  // for none. Overlapping and approaching: 0. Coincident: none.
+  static double contact_time(Vec2 d, Vec2 u, double contact_sq, double span);
 
+ private:
  private:
   void init(std::uint64_t seed);
   void scale_to_average_speed(double value);  // set_average_speed without the energy kept
   void move_stuck_pair(double dt);
+  double stuck_inertia() const;  // of the stuck pair about its midpoint
+  bool meet_charge(const ChargeEnd& end, int row, double t, double t0, double dt, Vec2& dvel,
+                   double& dspin);
+  void meet_gas(int i, int j, double t, double dt);
+  void keep_row_inside(int i);
+  void end_contacts_of(int e, double t0, double h, double dt, const ContactPasses& contacts);
+  void end_contacts(bool walls);
   void apply_sticking_rule();
   double scale_velocities(double coef);  // returns the gas energy after scaling
-  void build_grid();
-  void charges_on_grid();
-  void gas_on_grid();
-  static void grid_charges_with_gas(ParticleSystem& s);
-  static void grid_gas_with_gas(ParticleSystem& s);
+  void build_grid(double dt);
+  static void grid_charge_candidates(ParticleSystem& s, double x, double y, double reach,
+                                     std::vector<int>& rows);
+  static void grid_gas_pairs(ParticleSystem& s, std::vector<std::uint64_t>& pairs);
 
   std::mt19937_64 rng_;
-  ContactGrid grid_;        // rebuilt each step after the drift
-  bool grid_ready_ = false; // grid_ matches the present positions
-  std::vector<int> found_;  // contacts of one end or one row, reused
-  std::vector<std::uint64_t> pairs_;  // gas contact pairs of one step, reused
+  ContactGrid grid_;        // the gas paths' midpoints, built after the drift
+  bool grid_ready_ = false; // grid_ matches the present paths
+  double grid_dt_ = 0;      // the step the grid's midpoints were taken for
+  double path_reach_ = 0;   // half the fastest row's travel in the step
+  std::vector<double> mid_; // midpoints (x, y) of the paths, for the grid
+  std::vector<double> reach_;   // half of each row's travel in the step
+  std::vector<int> found_;  // candidates of one end, reused
+  std::vector<std::pair<double, int>> met_;  // contacts of one end: (time, row)
+  std::vector<std::uint64_t> pairs_;  // gas candidate pairs of one step, reused
+  std::vector<GasEvent> events_;      // the gas pass's heap, reused
+  std::vector<int> moved_;  // rows whose path a charge changed this step
+  std::vector<double> since_;   // per row: time of its last contact this step (0: none)
+  std::vector<std::uint32_t> version_;  // per row: contacts met so far, this step
+  std::vector<int> touched_;    // rows met by anything this step
+
   // The gas energy as last summed, by get_full_particles_energy() (hence
   // mutable) or by the rescaling; read by energy_parts().
   mutable double gas_kinetic_ = 0;

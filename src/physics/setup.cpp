@@ -136,6 +136,13 @@ void ParticleSystem::set_up() {
     dipoles[i] = place_dipole(i, point(picks[count + 2 - 2 * i]), point(picks[count + 3 - 2 * i]));
   }
 
+  // A dipole's ends may lie up to r outside the box; the walls bring them in
+  // before the energy is taken (taken before, the first step's walls could
+  // move the pair to a potential energy above everything the system holds,
+  // and the step would fail at once). The dipoles are at rest, so the walls
+  // only move them.
+  reflect_dipoles();
+
   // 6, 7: baselines (the dipoles start at rest) and empty collision sums.
   full = get_full_potential();
   full_p = count * m * (avg_vel * avg_vel) / 2;

@@ -1,16 +1,32 @@
 // One time step: a short list of phases, each a function below, in the order
 // proceed() calls them.
 //
-// The collision passes (6, 7) find contacts with a cell list built once per
-// step after the drift (positions do not move in those passes). They visit
-// exactly the contacts a whole-table scan would, in the same order — each end
-// or row's contacts in ascending row order — and share the impulse arithmetic
-// with the quadratic scan of reference_scan.hpp, so both give the same bits.
+// How a step is resolved. The gas moves in straight lines between contacts,
+// so its contacts are met exactly: every candidate pair (from a cell list of
+// the paths' midpoints) is given the time within the step at which the two
+// disks first touch while approaching, and the contacts are met in the
+// order of those times, each at the place where it happens. The dipoles turn
+// and feel each other's force, so they move in sub-steps, each short enough
+// that no end travels more than half a charge radius and the pair's force
+// changes little (longest_substep); within a sub-step an end moves in a
+// straight line, and its contacts with the gas are met at their times too.
+// A step in which nothing is met and one sub-step suffices is the plain step
+// of before: drift, walls, one Runge–Kutta step, the rescaling.
+//
+// The gas table holds where each particle's path ends; where it was at time
+// t of the step is that end less its velocity times the time left (gas_at).
+// A contact at time t changes the velocity and moves the end by the change
+// times the time left, so the table always holds the path from the last
+// contact on.
 //
 // Decisions taken here:
-// - Gas–gas: a row's contacts are met one after the other with its present
-//   velocity, so every exchange keeps energy and momentum (see
-//   resolve_gas_turn for the fault this mends).
+// - Contacts are met only while approaching: after an exchange the pair
+//   separates and is left alone.
+// - Gas meets the walls by reflection: the part of a step's travel beyond a
+//   wall comes back into the box.
+// - A stuck pair is one rigid body: a contact's impulse acts on the pair's
+//   mass and moment of inertia about its midpoint, and both dipoles take the
+//   same change, so the pair stays rigid and its potential energy constant.
 // - Rescaling when the dipoles and the gas have no kinetic energy at all: no
 //   factor can reach a positive target, so the velocities stay 0 (no division
 //   by zero); a negative target still fails.
@@ -18,6 +34,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -25,12 +42,41 @@
 
 namespace physics {
 
+namespace {
+
+constexpr double NEVER = std::numeric_limits<double>::infinity();
+
+// A centre beyond a wall at 0 or `hi` comes back by as much as it went
+// beyond, with its velocity reversed. One farther out than the box is wide
+// stays at the wall. The tests are strict: a centre on a wall is left alone.
+void reflect(double& p, double& v, double hi) {
+  if (p < 0) {
+    p = -p;
+  } else if (p > hi) {
+    p = hi - (p - hi);
+  } else {
+    return;
+  }
+  v = -v;
+  if (p < 0) p = 0;
+  if (p > hi) p = hi;
+}
+
+bool earlier(const GasEvent& a, const GasEvent& b) {
+  return a.t < b.t || (a.t == b.t && a.pair < b.pair);
+}
+
+// For std::push_heap and friends: the earliest event on top.
+bool later_event(const GasEvent& a, const GasEvent& b) { return earlier(b, a); }
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // The step
 // ---------------------------------------------------------------------------
 
 StepResult ParticleSystem::proceed(double dt) {
-  return proceed(dt, ContactPasses{&grid_charges_with_gas, &grid_gas_with_gas});
+  return proceed(dt, ContactPasses{&grid_charge_candidates, &grid_gas_pairs});
 }
 
 StepResult ParticleSystem::proceed(double dt, const ContactPasses& contacts) {
@@ -38,18 +84,14 @@ StepResult ParticleSystem::proceed(double dt, const ContactPasses& contacts) {
   rebase_energy_if_changed();                  // 2
   const bool forced = release_if_uncharged();  // 3
   drift_gas(dt);                               // 4
-  reflect_dipoles();                           // 5
-  contacts.charges_with_gas(*this);            // 6
-  contacts.gas_with_gas(*this);                // 7
-  shift_by_collisions(dt);                     // 8
-  update_dipole_pair(dt, forced);              // 9
-  add_collision_velocities();                  // 10
+  move_dipoles(dt, forced, contacts);          // 5, 6, 8, 9, 10 in sub-steps
+  collide_gas(dt, contacts);                   // 7
   const double gas = rescale_energy();         // 11
   return step_result(gas);                     // 12
 }
 
 // ---------------------------------------------------------------------------
-// Phases 1–5
+// Phases 1–4
 // ---------------------------------------------------------------------------
 
 void ParticleSystem::reset_collision_sums() {
@@ -76,10 +118,9 @@ bool ParticleSystem::release_if_uncharged() {
   return true;
 }
 
-// Free flight, then the four walls in turn on the particle's centre; the tests
-// are strict, so a centre exactly on a wall is left alone. The box's sides
-// are read once: the compiler cannot tell that the stores into the table
-// leave them alone, and would load them again for every row.
+// Free flight, then the walls on the particle's centre. The box's sides are
+// read once: the compiler cannot tell that the stores into the table leave
+// them alone, and would load them again for every row.
 void ParticleSystem::drift_gas(double dt) {
   grid_ready_ = false;
   if (count <= 0) return;
@@ -88,11 +129,92 @@ void ParticleSystem::drift_gas(double dt) {
   for (int i = 0; i < count; ++i, g += 4) {
     g[X] += g[VX] * dt;
     g[Y] += g[VY] * dt;
-    if (g[X] < 0) g[X] = 0, g[VX] = -g[VX];
-    if (g[X] > width) g[X] = width, g[VX] = -g[VX];
-    if (g[Y] < 0) g[Y] = 0, g[VY] = -g[VY];
-    if (g[Y] > height) g[Y] = height, g[VY] = -g[VY];
+    reflect(g[X], g[VX], width);
+    reflect(g[Y], g[VY], height);
   }
+}
+
+void ParticleSystem::keep_row_inside(int i) {
+  double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
+  reflect(g[X], g[VX], max_width);
+  reflect(g[Y], g[VY], max_height);
+}
+
+// ---------------------------------------------------------------------------
+// The dipoles in sub-steps
+// ---------------------------------------------------------------------------
+
+// Sub-steps of equal length over what is left of the step, each no longer
+// than longest_substep() asks for at its start; one sub-step is the whole
+// step. A contact with the gas ends its sub-step where it happens: the pair
+// moves up to that moment, the contact changes the body's velocities there,
+// and the next sub-step starts from it. At most MAX_SUBSTEPS sub-steps, and as
+// many contacts, a step, whatever the state.
+void ParticleSystem::move_dipoles(double dt, bool forced, const ContactPasses& contacts) {
+  last_substeps = 0;
+  int contacts_left = static_cast<int>(MAX_SUBSTEPS);
+  double t0 = 0;
+  for (;;) {
+    const double left = dt - t0;
+    double h = left;
+    const double longest = std::max(longest_substep(), dt / MAX_SUBSTEPS);
+    if (longest < left) h = left / std::ceil(left / longest);
+    ++last_substeps;
+    reflect_dipoles();
+    const ChargeContact c = contacts_left > 0 ? first_charge_contact(t0, h, dt, contacts) : ChargeContact{};
+    if (c.t != NEVER) h = c.t - t0;
+    if (h > 0) update_dipole_pair(h, forced);
+    if (c.t == NEVER) {
+      if (!(h < left)) break;
+      t0 += h;
+      continue;
+    }
+    --contacts_left;
+    Vec2 dvel;
+    double dspin;
+    if (meet_charge(charge_end(c.end), c.row, c.t, c.t, dt, dvel, dspin)) {
+      const bool stuck = dipoles[0].state == DipoleState::STUCK;
+      for (int k = 0; k < 2; ++k) {
+        if (!stuck && k != c.end / 2) continue;
+        dipoles[k].c_vel += dvel;
+        dipoles[k].w += dspin;
+      }
+    }
+    t0 = c.t;
+    if (!(t0 < dt)) break;
+  }
+  reflect_dipoles();  // the step ends with every charge inside the walls
+}
+
+double ParticleSystem::longest_substep() const {
+  const bool stuck = dipoles[0].state == DipoleState::STUCK;
+  const Vec2 mid = (dipoles[0].pos + dipoles[1].pos) / 2;
+  // Travel: an end moves at most |c_vel| + |w|·(its distance from the axis).
+  double end_speed = 0;
+  for (const Dipole& d : dipoles) {
+    const double arm = stuck ? length(d.pos - mid) + r : r;
+    end_speed = std::max(end_speed, length(d.c_vel) + std::abs(d.w) * std::abs(arm));
+  }
+  const double size = d_radius > 0 ? d_radius : radius;
+  double h = SUBSTEP_TRAVEL * size / end_speed;  // +inf at rest
+  if (stuck || charge == 0) return h;
+
+  // The pair's force: F = K·q²·s/(s + r)³ ≤ K·q²/D² between two ends at
+  // distance s, D = s + r. Over a sub-step the ends may close by at most
+  // SUBSTEP_PAIR·D, by their relative speed and by the acceleration the four
+  // forces can give an end (through the centre and through the turn).
+  const auto [a_plus, a_minus] = dipoles[0].get_positions();
+  const auto [b_plus, b_minus] = dipoles[1].get_positions();
+  const double s = std::min(std::min(length(a_plus - b_plus), length(a_plus - b_minus)),
+                            std::min(length(a_minus - b_plus), length(a_minus - b_minus)));
+  const double reach = s + std::abs(r);
+  const double f = (K * (charge * charge)) / (reach * reach);
+  const double accel = 4 * f / (2 * charge_mass) + 4 * f * (r * r) / moment_of_inertia();
+  const double closing = length(dipoles[0].c_vel - dipoles[1].c_vel) +
+                         (std::abs(dipoles[0].w) + std::abs(dipoles[1].w)) * std::abs(r);
+  h = std::min(h, SUBSTEP_PAIR * reach / closing);
+  h = std::min(h, std::sqrt(2 * SUBSTEP_PAIR * reach / accel));
+  return h;
 }
 
 // Each end of each dipole that has crossed a wall pushes its dipole back by
@@ -129,152 +251,304 @@ void ParticleSystem::reflect_dipoles() {
 }
 
 // ---------------------------------------------------------------------------
-// Phases 6, 7: collisions
+// Contacts with the gas
 // ---------------------------------------------------------------------------
 
-void ParticleSystem::collide_charges_with_gas() {
-  grid_ready_ = false;
-  grid_charges_with_gas(*this);
+// With d the offset at the start and u the relative velocity, |d + u·t|² =
+// contact_sq at the root t = c / (−b + √(b² − a·c)) of a·t² + 2b·t + c,
+// a = u·u, b = d·u < 0 (approaching), c = d·d − contact_sq > 0; this form
+// keeps its digits when the two terms nearly cancel.
+double ParticleSystem::contact_time(Vec2 d, Vec2 u, double contact_sq, double span) {
+  const double b = dot(d, u);
+  if (!(b < 0)) return NEVER;  // separating, sliding by, coincident, or NaN
+  const double c = dot(d, d) - contact_sq;
+  if (!(c > 0)) return 0;      // touching or overlapping, and approaching
+  const double disc = b * b - dot(u, u) * c;
+  if (!(disc >= 0)) return NEVER;  // passes by
+  const double t = c / (-b + std::sqrt(disc));
+  return t <= span ? t : NEVER;
 }
 
-void ParticleSystem::collide_gas() {
-  grid_ready_ = false;
-  grid_gas_with_gas(*this);
-}
-
-void ParticleSystem::grid_charges_with_gas(ParticleSystem& s) {
-  s.build_grid();
-  s.charges_on_grid();
-}
-
-void ParticleSystem::grid_gas_with_gas(ParticleSystem& s) {
-  s.build_grid();
-  s.gas_on_grid();
-}
-
-// Cells at least one gas contact distance (2·radius) wide; the charge pass
-// looks as far as it needs.
-void ParticleSystem::build_grid() {
-  if (grid_ready_ || count <= 0) return;
-  grid_.build(entities.data(), count, 4, max_width, max_height, 2 * radius);
+// Cells wide enough that two paths that meet have their midpoints in
+// neighbouring cells: 2·radius plus the two longest half-paths. Taken once a
+// step, after the drift, and again after the charges changed some paths.
+void ParticleSystem::build_grid(double dt) {
+  if (count <= 0 || (grid_ready_ && grid_dt_ == dt)) return;
+  mid_.resize(2 * static_cast<std::size_t>(count));
+  reach_.resize(count);
+  if (since_.size() != static_cast<std::size_t>(count)) {
+    since_.assign(count, 0);
+    version_.assign(count, 0);
+  }
+  const double half = dt / 2;
+  double longest = 0;
+  const double* g = entities.data();
+  for (int i = 0; i < count; ++i, g += 4) {
+    mid_[2 * i] = g[X] - g[VX] * half;
+    mid_[2 * i + 1] = g[Y] - g[VY] * half;
+    const double travel = std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]);
+    reach_[i] = travel;
+    longest = std::max(longest, travel);
+  }
+  path_reach_ = longest;
+  grid_.build(mid_.data(), count, 2, max_width, max_height, gas_reach() + 2 * longest, reach_.data());
   grid_ready_ = true;
+  grid_dt_ = dt;
+}
+
+void ParticleSystem::grid_charge_candidates(ParticleSystem& s, double x, double y, double reach,
+                                            std::vector<int>& rows) {
+  s.grid_.for_each_within(x, y, reach, [&](int j) { rows.push_back(j); });
+  // Rows a charge has met this step have left the path the grid holds.
+  rows.insert(rows.end(), s.moved_.begin(), s.moved_.end());
+}
+
+void ParticleSystem::grid_gas_pairs(ParticleSystem& s, std::vector<std::uint64_t>& pairs) {
+  s.grid_.pairs_within(s.gas_reach(), pairs);
 }
 
 // End e of dipole k = e div 2: Q = pos ± r·(cos, sin)(actangle), + for the
-// positive (even) end; lever arm a = Q − pos; the end's velocity is that of
-// the rigid body at Q, V = c_vel + w·(−a.y, a.x).
+// positive (even) end, as a point of its rigid body: the dipole (mass
+// 2·charge_mass, turning about its centre) or the stuck pair (mass
+// 4·charge_mass, turning about the midpoint of the two centres). Its velocity
+// is the body's at Q, V = c_vel + w·(−a.y, a.x) with a the lever arm from the
+// body's centre — for a stuck pair c_vel is the midpoint's velocity.
 ChargeEnd ParticleSystem::charge_end(int e) const {
   const Dipole& p = dipoles[e / 2];
   const Vec2 arm(r * same::cos(p.actangle), r * same::sin(p.actangle));
   const Vec2 q = e % 2 == 0 ? Vec2(p.pos + arm) : Vec2(p.pos - arm);
-  const Vec2 lever = q - p.pos;
+  const bool stuck = p.state == DipoleState::STUCK;
+  const Vec2 centre = stuck ? Vec2((dipoles[0].pos + dipoles[1].pos) / 2) : p.pos;
+  const Vec2 lever = q - centre;
   const Vec2 v = p.c_vel + p.w * Vec2(-lever.y(), lever.x());
-  return ChargeEnd{e / 2, q, v, lever};
+  return ChargeEnd{e / 2, q, v, lever, (stuck ? 4 : 2) * charge_mass,
+                   stuck ? stuck_inertia() : moment_of_inertia()};
 }
 
-void ParticleSystem::charges_on_grid() {
-  if (count <= 0) return;
-  const double reach = std::abs(radius + d_radius);  // contact: d² < (radius + d_radius)²
+// The four balls about the midpoint: charge_mass·(4·(2/5)·d_radius² + Σ|end − mid|²),
+// the moment get_kinetic() uses for a stuck pair.
+double ParticleSystem::stuck_inertia() const {
+  const Vec2 mid = (dipoles[0].pos + dipoles[1].pos) / 2;
+  double arms = 0;
+  for (const Dipole& d : dipoles) {
+    const auto [plus, minus] = d.get_positions();
+    arms += dot(plus - mid, plus - mid) + dot(minus - mid, minus - mid);
+  }
+  return charge_mass * ((8 * (d_radius * d_radius)) / 5 + arms);
+}
+
+// The earliest contact of the four ends with the gas within [t0, t0 + h] of
+// a step of length dt: each end moves in a straight line at its velocity at
+// t0, and meets a row whose path comes within radius + d_radius of it while
+// approaching. A row's path is taken from its last contact on. Ties go to the
+// lower row, then the lower end.
+ChargeContact ParticleSystem::first_charge_contact(double t0, double h, double dt,
+                                                   const ContactPasses& contacts) {
+  ChargeContact first;
   for (int e = 0; e < 4; ++e) {
-    const ChargeEnd end = charge_end(e);
-    found_.clear();
-    grid_.for_each_within(end.q.x(), end.q.y(), reach, [&](int j) {
-      if (charge_touches(end, j)) found_.push_back(j);
-    });
-    if (found_.empty()) continue;
-    std::sort(found_.begin(), found_.end());
-    resolve_charge_contacts(end, found_);
-  }
-}
-
-// Contacts come from the grid as (i, j) pairs sorted by i, then j: each run
-// of one i is row i's turn, with its later rows in ascending order.
-void ParticleSystem::gas_on_grid() {
-  if (count <= 0) return;
-  grid_.pairs_within(gas_contact_sq(), pairs_);
-  for (std::size_t k = 0; k < pairs_.size();) {
-    const auto i = static_cast<int>(pairs_[k] >> 32);
-    found_.clear();
-    for (; k < pairs_.size() && static_cast<int>(pairs_[k] >> 32) == i; ++k) {
-      found_.push_back(static_cast<int>(pairs_[k] & 0xffffffffu));
+    end_contacts_of(e, t0, h, dt, contacts);
+    for (const auto& [t, j] : met_) {
+      if (t < first.t || (t == first.t && j < first.row)) first = ChargeContact{t, e, j};
     }
-    resolve_gas_turn(i, found_);
+  }
+  return first;
+}
+
+// Every row that end e meets within [t0, t0 + h] on its straight path, with
+// the time, in met_ (in no particular order).
+void ParticleSystem::end_contacts_of(int e, double t0, double h, double dt,
+                                     const ContactPasses& contacts) {
+  met_.clear();
+  if (count <= 0) return;
+  build_grid(dt);
+  const double contact_sq = charge_contact_sq();
+  const ChargeEnd end = charge_end(e);
+  const Vec2 centre = end.q + end.v * (h / 2);
+  const double reach = std::abs(radius + d_radius) + length(end.v) * (h / 2) + path_reach_;
+  found_.clear();
+  contacts.charge_candidates(*this, centre.x(), centre.y(), reach, found_);
+  std::sort(found_.begin(), found_.end());
+  found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+  for (const int j : found_) {
+    const double start = std::max(t0, since_[j]);
+    const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
+    const Vec2 d = gas_at(j, start, dt) - (end.q + end.v * (start - t0));
+    const Vec2 u = Vec2(g[VX], g[VY]) - end.v;
+    const double tau = contact_time(d, u, contact_sq, t0 + h - start);
+    if (tau != NEVER) met_.emplace_back(start + tau, j);
   }
 }
 
-// Each contact is a frictionless elastic collision of a disk (mass m) with
-// the rigid dipole (mass M = 2·charge_mass, moment of inertia I about its
-// centre) at the charge. With n = d/|d|, d from Q to the particle, and the
-// approach speed u = (v − V)·n, only an approaching contact (u < 0) gives the
-// impulse
+// A frictionless elastic collision of row j (mass m) with the end's rigid
+// body (mass M, moment of inertia I about its centre) at time t, the end
+// being where its straight path from t0 puts it. With n the unit vector from
+// the end to the particle, the approach speed u = (v − V)·n and a the lever
+// arm, only an approaching contact (u < 0) gives the impulse
 //   j = −2u / (1/m + 1/M + (a × n)²/I),
-// which conserves kinetic energy, momentum and angular momentum (the impulse
-// acts along the line through both centres). The particle takes (j/m)·n at
-// once; the dipole's share J = −j·n is summed over the end's contacts, in
-// row order, and handed over through dv += ΣJ/M and dw += (a × ΣJ)/I. All
-// contacts of the step see the dipole's velocities as the walls left them.
-void ParticleSystem::resolve_charge_contacts(const ChargeEnd& end, std::span<const int> rows) {
-  const double mass = 2 * charge_mass;
-  const double inertia = moment_of_inertia();
-  Vec2 sum = Vec2::Zero();
-  bool any = false;
-  for (const int j : rows) {
-    double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
-    const double dx = g[X] - end.q.x(), dy = g[Y] - end.q.y();
-    const double dist = std::sqrt(dx * dx + dy * dy);
-    const Vec2 n(dx / dist, dy / dist);
-    const double u = (g[VX] - end.v.x()) * n.x() + (g[VY] - end.v.y()) * n.y();
-    if (!(u < 0)) continue;  // separating (or resting) contact: nothing to exchange
-    const double arm = cross(end.lever, n);
-    const double impulse = -2 * u / (1 / m + 1 / mass + arm * arm / inertia);
-    g[VX] += impulse / m * n.x();
-    g[VY] += impulse / m * n.y();
-    const Vec2 to_dipole = -impulse * n;
-    sum = any ? Vec2(sum + to_dipole) : to_dipole;
-    any = true;
-  }
-  if (!any) return;
-  const int k = end.dipole;
-  dv[k] += sum / mass;
-  dw[k] += cross(end.lever, sum) / inertia;
+// which conserves kinetic energy, momentum and angular momentum. The particle
+// takes (j/m)·n at once, its path bending there; the body's changes of
+// velocity and spin for J = −j·n are handed back.
+bool ParticleSystem::meet_charge(const ChargeEnd& end, int j, double t, double t0, double dt,
+                                 Vec2& dvel, double& dspin) {
+  double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
+  const Vec2 d = gas_at(j, t, dt) - (end.q + end.v * (t - t0));
+  const double dist = length(d);
+  const Vec2 n(d.x() / dist, d.y() / dist);
+  const double u = (g[VX] - end.v.x()) * n.x() + (g[VY] - end.v.y()) * n.y();
+  if (version_[j]++ == 0) touched_.push_back(j);
+  since_[j] = t;  // from here on the path is looked at again, met or not
+  if (!(u < 0)) return false;
+  const double arm = cross(end.lever, n);
+  const double impulse = -2 * u / (1 / m + 1 / end.mass + arm * arm / end.inertia);
+  const Vec2 kick = impulse / m * n;
+  g[VX] += kick.x();
+  g[VY] += kick.y();
+  g[X] += kick.x() * (dt - t);
+  g[Y] += kick.y() * (dt - t);
+  if (std::find(moved_.begin(), moved_.end(), j) == moved_.end()) moved_.push_back(j);
+  const Vec2 to_body = -impulse * n;
+  dvel = to_body / end.mass;
+  dspin = cross(end.lever, to_body) / end.inertia;
+  return true;
 }
 
-// Row i meets its later contacts j one after the other, each time with its
-// present velocity v_i:
-//   T_j = λ_j·d,  λ_j = ((v_j − v_i)·d) / |d|²,  d = p_j − p_i,
-// v_j −= T_j, v_i += T_j: the elastic exchange of the normal velocity
-// components of two equal masses, which keeps kinetic energy and momentum.
-// (Meeting every contact with v_i from before the turn and adding all T_j at
-// the end would create energy whenever a row touches two or more others: a
-// row at speed 2 between two resting neighbours would leave all three at
-// speed 2. Pairs in contact stay in contact at low speeds — there is no test
-// of approach — so such clusters pumped energy every step, the rescaling
-// drained the rest of the gas to pay for it, and the gas froze around a few
-// hot clusters.) With one contact both forms are the same.
-void ParticleSystem::resolve_gas_turn(int i, std::span<const int> later_rows) {
-  double* gi = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
-  for (const int j : later_rows) {
-    double* gj = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
-    const double dx = gj[X] - gi[X], dy = gj[Y] - gi[Y];
-    const double lambda = ((gj[VX] - gi[VX]) * dx + (gj[VY] - gi[VY]) * dy) / (dx * dx + dy * dy);
-    const double tx = lambda * dx, ty = lambda * dy;
-    gj[VX] -= tx;
-    gj[VY] -= ty;
-    gi[VX] += tx;
-    gi[VY] += ty;
+void ParticleSystem::collide_charges_with_gas(double dt) {
+  collide_charges_with_gas(dt, ContactPasses{&grid_charge_candidates, &grid_gas_pairs});
+}
+
+// The whole step's contacts with the dipoles held as they are: each end in
+// turn meets the rows its path meets, once each, in order of time, with its
+// body's velocities as they were; the changes are summed into dv, dw.
+void ParticleSystem::collide_charges_with_gas(double dt, const ContactPasses& contacts) {
+  grid_ready_ = false;
+  const bool stuck = dipoles[0].state == DipoleState::STUCK;
+  for (int e = 0; e < 4; ++e) {
+    end_contacts_of(e, 0, dt, dt, contacts);
+    std::sort(met_.begin(), met_.end());
+    const ChargeEnd end = charge_end(e);
+    for (const auto& [t, j] : met_) {
+      Vec2 dvel;
+      double dspin;
+      if (!meet_charge(end, j, t, 0, dt, dvel, dspin)) continue;
+      for (int k = 0; k < 2; ++k) {
+        if (!stuck && k != e / 2) continue;
+        dv[k] += dvel;
+        dw[k] += dspin;
+      }
+    }
   }
+  end_contacts(false);  // the walls come with the gas pass
+}
+
+// Every candidate pair gets the time its disks first touch while
+// approaching; the earliest is met first. A contact changes both rows'
+// paths, so a later event of either row is timed again from its present path
+// when it comes up (and put back if it still happens).
+void ParticleSystem::collide_gas(double dt, const ContactPasses& contacts) {
+  if (count <= 0) return;
+  build_grid(dt);
+  contacts.gas_pairs(*this, pairs_);
+  if (!moved_.empty()) {
+    // The grid holds the paths as they were before the charges bent some:
+    // those rows are paired here from their present paths.
+    const double half = dt / 2;
+    for (std::size_t a = 0; a < moved_.size(); ++a) {
+      const int j = moved_[a];
+      const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
+      const double travel = std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]);
+      const auto pair = [&](int i) {
+        const auto lo = static_cast<std::uint64_t>(std::min(i, j)), hi = static_cast<std::uint64_t>(std::max(i, j));
+        if (i != j) pairs_.push_back(lo << 32 | hi);
+      };
+      grid_.for_each_within(g[X] - g[VX] * half, g[Y] - g[VY] * half, gas_reach() + travel + path_reach_, pair);
+      for (std::size_t b = 0; b < a; ++b) pair(moved_[b]);
+    }
+    std::sort(pairs_.begin(), pairs_.end());
+    pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+  }
+  const auto timed = [&](std::uint64_t pair) {
+    const int i = static_cast<int>(pair >> 32), j = static_cast<int>(pair & 0xffffffffu);
+    const double start = std::max(since_[i], since_[j]);
+    const double* gi = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
+    const double* gj = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
+    const Vec2 d = gas_at(j, start, dt) - gas_at(i, start, dt);
+    const Vec2 u(gj[VX] - gi[VX], gj[VY] - gi[VY]);
+    const double tau = contact_time(d, u, gas_contact_sq(), dt - start);
+    return GasEvent{tau == NEVER ? NEVER : start + tau, pair, version_[i], version_[j]};
+  };
+  events_.clear();
+  for (const std::uint64_t pair : pairs_) {
+    const GasEvent e = timed(pair);
+    if (e.t != NEVER) events_.push_back(e);
+  }
+  std::make_heap(events_.begin(), events_.end(), later_event);
+  // Each contact is met once; a chain of contacts within one step is short,
+  // but the bound keeps a pathological one from running on.
+  long budget = 64L * count + 1024;
+  while (!events_.empty() && budget-- > 0) {
+    std::pop_heap(events_.begin(), events_.end(), later_event);
+    const GasEvent e = events_.back();
+    events_.pop_back();
+    const int i = static_cast<int>(e.pair >> 32), j = static_cast<int>(e.pair & 0xffffffffu);
+    if (e.version_i != version_[i] || e.version_j != version_[j]) {
+      const GasEvent again = timed(e.pair);
+      if (again.t != NEVER) {
+        events_.push_back(again);
+        std::push_heap(events_.begin(), events_.end(), later_event);
+      }
+      continue;
+    }
+    meet_gas(i, j, e.t, dt);
+  }
+  end_contacts(true);
+}
+
+// Rows i and j touch at time t: T = λ·d, λ = ((v_j − v_i)·d)/|d|², d = p_j − p_i,
+// v_j −= T, v_i += T — the elastic exchange of the normal velocity components
+// of two equal masses, which keeps kinetic energy and momentum — and each
+// path's end moves by its change times the time left.
+void ParticleSystem::meet_gas(int i, int j, double t, double dt) {
+  double* gi = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
+  double* gj = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
+  const Vec2 d = gas_at(j, t, dt) - gas_at(i, t, dt);
+  const double lambda = ((gj[VX] - gi[VX]) * d.x() + (gj[VY] - gi[VY]) * d.y()) / dot(d, d);
+  if (!(lambda < 0)) return;  // not approaching after all
+  const double tx = lambda * d.x(), ty = lambda * d.y(), rest = dt - t;
+  gj[VX] -= tx;
+  gj[VY] -= ty;
+  gi[VX] += tx;
+  gi[VY] += ty;
+  gj[X] -= tx * rest;
+  gj[Y] -= ty * rest;
+  gi[X] += tx * rest;
+  gi[Y] += ty * rest;
+  for (const int k : {i, j}) {
+    if (version_[k]++ == 0) touched_.push_back(k);
+    since_[k] = t;
+  }
+}
+
+void ParticleSystem::collide_gas(double dt) {
+  grid_ready_ = false;
+  collide_gas(dt, ContactPasses{&grid_charge_candidates, &grid_gas_pairs});
+}
+
+// The step's contacts are over: rows they moved beyond a wall come back, and
+// the bookkeeping starts afresh for the next step.
+void ParticleSystem::end_contacts(bool walls) {
+  for (const int i : touched_) {
+    if (walls) keep_row_inside(i);
+    since_[i] = 0;
+    version_[i] = 0;
+  }
+  touched_.clear();
+  moved_.clear();
+  grid_ready_ = false;
 }
 
 // ---------------------------------------------------------------------------
 // Phases 8, 10, 11, 12
 // ---------------------------------------------------------------------------
-
-void ParticleSystem::shift_by_collisions(double dt) {
-  for (int i = 0; i < 2; ++i) {
-    dipoles[i].pos += dv[i] * dt;
-    dipoles[i].actangle += dw[i] * dt;
-  }
-}
 
 void ParticleSystem::add_collision_velocities() {
   for (int i = 0; i < 2; ++i) {
@@ -314,6 +588,8 @@ double ParticleSystem::rescale_energy() {
   const double kin_est = full + full_p - get_full_potential();
   double gas = get_full_particles_energy();
   double kinetic = get_full_kinetic() + gas;
+  const double held = std::abs(full + full_p);
+  last_correction = charge > 0 || count > 0 ? std::abs(kin_est - kinetic) / (held > 0 ? held : 1) : 0;
   for (int pass = 0; pass < RESCALE_PASSES; ++pass) {
     if (charge > 0 || count > 0) {
       const double quotient = kin_est / kinetic;

@@ -30,13 +30,15 @@ void set_row(ParticleSystem& s, int i, double x, double y, double vx, double vy)
 }  // namespace
 
 TEST(GasWalls, ReflectCentresStrictly) {
+  // The travel beyond a wall comes back into the box.
   struct Case { const char* what; double x, y, vx, vy; double ex, ey, evx, evy; };
   const Case cases[] = {
-      {"drift ends at x = −0.5", 0.5, 50, -10, 0, 0, 50, 10, 0},
+      {"drift ends at x = −0.5", 0.5, 50, -10, 0, 0.5, 50, 10, 0},
       {"drift ends exactly at x = 0", 1, 50, -10, 0, 0, 50, -10, 0},
-      {"beyond the right wall", 99.5, 50, 10, 0, 100, 50, -10, 0},
-      {"into a corner", 0.5, 99.5, -10, 10, 0, 100, 10, -10},
+      {"beyond the right wall", 99.5, 50, 10, 0, 99.5, 50, -10, 0},
+      {"into a corner", 0.5, 99.5, -10, 10, 0.5, 99.5, 10, -10},
       {"free flight", 50, 50, 10, -20, 51, 48, 10, -20},
+      {"farther beyond than the box is wide: at the far wall", 50, 50, -2000, 0, 100, 50, 2000, 0},
   };
   for (const auto& c : cases) {
     auto s = quiet(1, 100, 100);
@@ -129,7 +131,7 @@ TEST(ChargeGas, SeparatingContactChangesNothing) {
   for (const auto& c : cases) {
     auto s = quiet(1);
     s.dipoles[0] = c.d;
-    set_row(s, 0, 15, 2, c.particle_v.x(), c.particle_v.y());
+    set_row(s, 0, 15.01, 2, c.particle_v.x(), c.particle_v.y());  // its path ends past Q's side
     s.collide_charges_with_gas();
     EXPECT_EQ(s.entities(0, VX), c.particle_v.x()) << c.what;
     EXPECT_EQ(s.entities(0, VY), c.particle_v.y()) << c.what;
@@ -191,34 +193,63 @@ TEST(ChargeGas, OneContactConservesEnergyAndBothMomenta) {
   }
 }
 
-TEST(ChargeGas, NoContactAtTheEndsPositionOrBeyondReach) {
-  for (const double y : {0.0, 6.0, 6.5}) {  // on Q, at exactly radius + d_radius, beyond
+TEST(ChargeGas, ContactsAlongThePathsWithinTheStep) {
+  // The table holds where each particle's path ends; the end at Q = (15, 0)
+  // of a resting dipole. Contact distance radius + d_radius = 6.
+  struct Case { const char* what; double y, vy; bool met; };
+  const Case cases[] = {
+      {"ends on Q, having come through the contact", 0, -5, true},
+      {"stops short of the contact distance", 6.5, -5, false},
+      {"flies past the end in one step", -20, -400000, true},  // 40 a step, 12 across
+      {"coincident and at rest", 0, 0, false},
+  };
+  for (const auto& c : cases) {
     auto s = quiet(1);
     s.dipoles[0] = Dipole({0, 0});
-    set_row(s, 0, 15, y, 0, -5);
+    set_row(s, 0, 15, c.y, 0, c.vy);
     s.collide_charges_with_gas();
-    EXPECT_EQ(s.entities(0, VY), -5) << y;
-    EXPECT_EQ(s.dv[0], Vec2::Zero()) << y;
+    EXPECT_EQ(s.entities(0, VY) != c.vy, c.met) << c.what;
+    EXPECT_EQ(s.dv[0] != Vec2::Zero(), c.met) << c.what;
+    if (c.met) EXPECT_GT(s.entities(0, VY), 0) << c.what << ": bounced back up";
+    if (c.y < -1) EXPECT_GE(s.entities(0, Y), 6 - 1e-9) << c.what << ": stays on the near side";
   }
 }
 
-TEST(GasGas, ExchangeOnContactWhetherApproachingOrNot) {
-  struct Case { const char* what; Vec2 b; Vec2 va, vb, ea, eb; };
+TEST(GasGas, MetAtTheTimeAndPlaceOfContact) {
+  // Two particles (radius 1) on the x axis; the table holds where the step
+  // of 1e-4 would have taken them without the contact.
+  struct Case { const char* what; double xb; Vec2 va, vb, ea, eb; double end_a, end_b; };
   const Case cases[] = {
-      {"approaching", {1, 0}, {1, 0}, {-1, 0}, {-1, 0}, {1, 0}},
-      {"moving apart", {1, 0}, {-1, 0}, {1, 0}, {1, 0}, {-1, 0}},
-      {"same point: no exchange", {0, 0}, {1, 0}, {-1, 0}, {1, 0}, {-1, 0}},
-      {"exactly 2·radius apart: no exchange", {2, 0}, {1, 0}, {-1, 0}, {1, 0}, {-1, 0}},
-      {"glancing: only normal parts swap", {0, 1}, {3, 1}, {0, -1}, {3, -1}, {0, 1}},
+      {"overlapping and approaching", 11, {1, 0}, {-1, 0}, {-1, 0}, {1, 0}, NAN, NAN},
+      {"overlapping and moving apart: left alone", 11, {-1, 0}, {1, 0}, {-1, 0}, {1, 0}, 10, 11},
+      {"same point, same velocity: left alone", 10, {1, 0}, {1, 0}, {1, 0}, {1, 0}, 10, 10},
+      // Starts 2.5 apart at 9 and 11.5, touches at 2.5e-5 (at 9.25 and
+      // 11.25), and flies back for the 7.5e-5 left.
+      {"meeting within the step", 10.5, {10000, 0}, {-10000, 0}, {-10000, 0}, {10000, 0}, 8.5, 12},
+      // Would have swapped places; touches at once instead.
+      {"passing through each other", 10, {20000, 0}, {-20000, 0}, {-20000, 0}, {20000, 0}, 8, 14},
   };
   for (const auto& c : cases) {
     auto s = quiet(2, 100, 100);
-    set_row(s, 0, 10, 10, c.va.x(), c.va.y());
-    set_row(s, 1, 10 + c.b.x(), 10 + c.b.y(), c.vb.x(), c.vb.y());
+    const double xa = c.what[0] == 'p' ? 12 : 10;
+    set_row(s, 0, xa, 10, c.va.x(), c.va.y());
+    set_row(s, 1, c.xb, 10, c.vb.x(), c.vb.y());
     s.collide_gas();
     EXPECT_EQ(Vec2(s.entities(0, VX), s.entities(0, VY)), c.ea) << c.what;
     EXPECT_EQ(Vec2(s.entities(1, VX), s.entities(1, VY)), c.eb) << c.what;
+    if (!std::isnan(c.end_a)) {
+      EXPECT_NEAR(s.entities(0, X), c.end_a, 1e-9) << c.what;
+      EXPECT_NEAR(s.entities(1, X), c.end_b, 1e-9) << c.what;
+    }
   }
+  // A glancing contact swaps (nearly) only the normal parts: the normal is
+  // taken where the two touch, a little off the y axis.
+  auto s = quiet(2, 100, 100);
+  set_row(s, 0, 10, 10, 3, 1);
+  set_row(s, 1, 10, 11, 0, -1);
+  s.collide_gas();
+  EXPECT_NEAR((Vec2(s.entities(0, VX), s.entities(0, VY)) - Vec2(3, -1)).norm(), 0, 2e-3);
+  EXPECT_NEAR((Vec2(s.entities(1, VX), s.entities(1, VY)) - Vec2(0, 1)).norm(), 0, 2e-3);
 }
 
 TEST(GasGas, RowMeetsItsContactsOneAfterTheOther) {

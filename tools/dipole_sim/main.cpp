@@ -8,6 +8,7 @@
 // options or a set-up that cannot place what it is asked to.
 #include <cxxopts.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -202,11 +203,42 @@ struct DipoleStats {
   Running kinetic, translation, rotation;
 };
 
+// What the steps themselves did, over the whole run: how finely the dipoles'
+// motion was resolved, how much the rescaling had to put right in one step
+// (the honest measure of what a step failed to conserve), and whether a
+// charge ever ended a step outside the box.
+struct StepAudit {
+  long long steps = 0, substeps = 0, outside = 0;
+  int most_substeps = 0;
+  double largest_correction = 0;
+  void add(const ParticleSystem& s) {
+    ++steps;
+    substeps += s.last_substeps;
+    most_substeps = std::max(most_substeps, s.last_substeps);
+    largest_correction = std::max(largest_correction, s.last_correction);
+    for (const auto& d : s.dipoles) {
+      const auto [plus, minus] = d.get_positions();
+      for (const auto& e : {plus, minus}) {
+        if (!(e.x() >= 0 && e.x() <= s.max_width && e.y() >= 0 && e.y() <= s.max_height)) {
+          ++outside;
+          return;
+        }
+      }
+    }
+  }
+};
+
 void print_summary(std::ostream& out, const Options& o, long long recorded,
-                   const DipoleStats (&dip)[2], const Running& gas_kt) {
+                   const DipoleStats (&dip)[2], const Running& gas_kt, const StepAudit& audit) {
   out << std::setprecision(6);
   out << "summary: " << o.steps << " steps, statistics over the last " << recorded
       << " (seed " << o.seed << ")\n";
+  if (audit.steps > 0) {
+    out << "steps: sub-steps per step " << static_cast<double>(audit.substeps) / static_cast<double>(audit.steps)
+        << " on average, " << audit.most_substeps << " at most; largest rescaling correction "
+        << audit.largest_correction << " of the total energy; charges outside the box after "
+        << audit.outside << " steps\n";
+  }
   const double kt = gas_kt.mean;
   for (int k = 0; k < 2; ++k) {
     const auto& s = dip[k];
@@ -283,6 +315,7 @@ int run(const Options& o) {
 
   DipoleStats dip[2];
   Running gas;
+  StepAudit audit;
   for (long long step = 1; step <= o.steps; ++step) {
     physics::StepResult res;
     try {
@@ -292,6 +325,7 @@ int run(const Options& o) {
       std::cerr << "dipole-sim: step " << step << " failed: " << e.what() << "\n";
       return 1;
     }
+    audit.add(sys);
     const physics::EnergyParts parts = sys.energy_parts();
     const auto values = columns(res, parts);
     // kT is nan without gas; a gas gone wrong shows in the total.
@@ -323,7 +357,7 @@ int run(const Options& o) {
   }
   const long long recorded = o.steps - o.skip;
   std::cout.flush();  // the CSV before a summary on the error stream
-  print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas);
+  print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas, audit);
   return 0;
 }
 

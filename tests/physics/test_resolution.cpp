@@ -1,0 +1,157 @@
+// Steps resolved finely enough that no body outruns its own size: the
+// faults of a fixed step at the sliders' extremes, as regression cases, and
+// the plain step kept bit for bit where nothing is met.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "particle_system.hpp"
+
+using namespace physics;
+
+namespace {
+
+bool ends_inside(const ParticleSystem& s) {
+  for (const Dipole& d : s.dipoles) {
+    const auto [plus, minus] = d.get_positions();
+    for (const Vec2& e : {plus, minus}) {
+      if (!(e.x() >= 0 && e.x() <= s.max_width && e.y() >= 0 && e.y() <= s.max_height)) return false;
+    }
+  }
+  return true;
+}
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+}  // namespace
+
+// Each row ran off the box, or ended in a failed rescaling, with one step of
+// 1e-4 taken whole.
+TEST(Resolution, ExtremeSettingsRunAndKeepTheDipolesInTheBox) {
+  struct Case {
+    const char* what;
+    int count;
+    double width, height, speed, d_radius, distance, charge, charge_mass, m;
+    std::uint64_t seed;
+    int steps;
+  };
+  const Case cases[] = {
+      {"heavy fast gas, light dipoles", 300, 300, 300, 50000, 5, 30, 0, 1, 50, 1, 1500},
+      {"heavy gas at the top speed", 300, 300, 300, 100000, 1, 30, 0, 1, 50, 2, 1000},
+      {"strong charges without gas", 0, 1500, 500, 500, 5, 30, 10, 1, 1, 1, 1500},
+      {"strong charges in a slow gas", 300, 1500, 500, 500, 5, 30, 10, 1, 1, 3, 1500},
+      {"long dipoles starting past the walls", 0, 300, 300, 500, 15, 200, 10, 1, 1, 1, 50},
+      {"long dipoles starting past the walls", 0, 300, 300, 500, 15, 200, 10, 1, 1, 7, 50},
+  };
+  for (const auto& c : cases) {
+    ParticleSystem s(c.count, 1, c.width, c.height, c.speed, c.d_radius, c.distance / 2, c.charge,
+                     c.charge_mass, c.m, 1, c.seed);
+    for (int step = 1; step <= c.steps; ++step) {
+      StepResult res;
+      ASSERT_NO_THROW(res = s.proceed(DEMO_DT)) << c.what << ", seed " << c.seed << ", step " << step;
+      ASSERT_TRUE(std::isfinite(res[3])) << c.what << ", step " << step;
+      ASSERT_TRUE(ends_inside(s)) << c.what << ", seed " << c.seed << ", step " << step;
+    }
+  }
+}
+
+// Uncharged dipoles in a heavy gas: every contact is met where it happens,
+// so the steps conserve the energy by themselves and the rescaling has
+// nothing left to correct (it corrected most of the energy before).
+TEST(Resolution, ContactsConserveEnergyWithoutTheRescaling) {
+  ParticleSystem s(300, 1, 300, 300, 50000, 5, 15, 0, 1, 50, 1, 4);
+  double largest = 0;
+  for (int step = 0; step < 1000; ++step) {
+    s.proceed(DEMO_DT);
+    largest = std::max(largest, s.last_correction);
+  }
+  EXPECT_LT(largest, 1e-12);
+  EXPECT_GT(s.last_substeps, 1) << "light dipoles in a fast gas take sub-steps";
+}
+
+// A stuck pair is one rigid body: under gas impacts and walls the distances
+// between its four charges, and so its potential energy, stay as they were.
+TEST(Resolution, StuckPairStaysRigidUnderGasImpacts) {
+  ParticleSystem s(1500, 1, 300, 300, 5000, 5, 15, 1, 1, 5, 1, 5);
+  // Opposite ends touching: positive end of dipole 1 at (150, 150), negative
+  // end of dipole 2 at (155, 150).
+  s.dipoles[0] = Dipole({135, 150}, 15, 0);
+  s.dipoles[1] = Dipole({170, 150}, 15, 0);
+  s.charge = 1e-6;  // too weak to matter; the pair stays stuck while the rule holds
+  s.proceed(DEMO_DT);
+  ASSERT_EQ(s.dipoles[0].state, DipoleState::STUCK);
+  const auto spans = [&] {
+    const auto [a, b] = s.dipoles[0].get_positions();
+    const auto [c, d] = s.dipoles[1].get_positions();
+    return std::array<double, 4>{length(a - c), length(a - d), length(b - c), length(b - d)};
+  };
+  const auto before = spans();
+  const double potential = s.get_full_potential();
+  int stuck_steps = 0;
+  for (int step = 0; step < 300 && s.dipoles[0].state == DipoleState::STUCK; ++step, ++stuck_steps) {
+    s.proceed(DEMO_DT);
+    if (s.dipoles[0].state != DipoleState::STUCK) break;
+    const auto now = spans();
+    for (int k = 0; k < 4; ++k) ASSERT_NEAR(now[k], before[k], 1e-9) << "step " << step;
+    ASSERT_NEAR(s.get_full_potential(), potential, 1e-9 * std::abs(potential)) << "step " << step;
+    ASSERT_EQ(bits(s.dipoles[0].w), bits(s.dipoles[1].w));
+    ASSERT_EQ(s.dipoles[0].c_vel, s.dipoles[1].c_vel);
+  }
+  EXPECT_GT(stuck_steps, 50) << "long enough for many gas impacts";
+}
+
+// Where nothing is met and one sub-step suffices, the step is the plain one
+// of before: the gas drifts, the pair takes one Runge–Kutta step of dt, and
+// the rescaling runs — the same bits.
+TEST(Resolution, StepsWithoutContactsKeepThePlainStepsBits) {
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    ParticleSystem s(40, 1, 1500, 500, 500, 5, 15, 1, 1, 1, 1, seed);
+    s.dipoles[0] = Dipole({400, 250}, 15, 0.3, {20, -10}, 3);
+    s.dipoles[1] = Dipole({1100, 250}, 15, 2.0, {-15, 5}, -2);
+    for (int i = 0; i < s.count; ++i) {  // the gas in a band of its own, far from the dipoles
+      s.entities(i, X) = 100 + 30 * i;
+      s.entities(i, Y) = 30;
+    }
+    for (int step = 0; step < 20; ++step) {
+      ParticleSystem plain = s;
+      plain.reset_collision_sums();
+      plain.rebase_energy_if_changed();
+      plain.drift_gas(DEMO_DT);
+      plain.runge_knuta_4(DEMO_DT);
+      const double gas = plain.rescale_energy();
+      const StepResult expected = plain.step_result(gas);
+      const StepResult got = s.proceed(DEMO_DT);
+      ASSERT_EQ(s.last_substeps, 1);
+      for (int e = 0; e < 4; ++e) ASSERT_EQ(bits(got[e]), bits(expected[e])) << "seed " << seed << " step " << step;
+      for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(bits(s.dipoles[k].pos.x()), bits(plain.dipoles[k].pos.x()));
+        ASSERT_EQ(bits(s.dipoles[k].actangle), bits(plain.dipoles[k].actangle));
+        ASSERT_EQ(bits(s.dipoles[k].w), bits(plain.dipoles[k].w));
+      }
+      ASSERT_TRUE(s.entities == plain.entities);
+    }
+  }
+}
+
+// The pair's strong mutual force is resolved in sub-steps as the charges
+// close in, and the pair sticks near the distance the rule names.
+TEST(Resolution, StrongAttractionIsResolvedAndSticksNearTheRuleDistance) {
+  ParticleSystem s(0, 1, 1500, 500, 500, 5, 15, 10, 1, 1, 1, 1);
+  s.dipoles[0] = Dipole({600, 250}, 15, 0);
+  s.dipoles[1] = Dipole({700, 250}, 15, 0);
+  s.full = s.get_full_potential();
+  int most = 0;
+  for (int step = 0; step < 5000 && s.dipoles[0].state == DipoleState::NORMAL; ++step) {
+    ASSERT_NO_THROW(s.proceed(DEMO_DT)) << "step " << step;
+    most = std::max(most, s.last_substeps);
+  }
+  ASSERT_EQ(s.dipoles[0].state, DipoleState::STUCK);
+  EXPECT_GT(most, 4);
+  const auto [a, b] = s.dipoles[0].get_positions();
+  const auto [c, d] = s.dipoles[1].get_positions();
+  EXPECT_GT(length(a - d), 15 * (1 - 2 * SUBSTEP_PAIR)) << "stuck within a sub-step's travel of r";
+  EXPECT_LE(length(a - d), 15 + 1e-9);
+}
