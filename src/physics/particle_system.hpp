@@ -266,6 +266,11 @@ class ParticleSystem {
   void keep_row_inside(int i);
   void end_contacts_of(int e, double t0, double h, double dt, const ContactPasses& contacts);
   void end_contacts(bool walls);
+  // Whether dipole k takes an impulse given at end e: the end's own dipole,
+  // or both of a stuck pair.
+  bool takes_impulse(int e, int k) const {
+    return dipoles[0].state == DipoleState::STUCK || k == e / 2;
+  }
   void apply_sticking_rule();
   double scale_velocities(double coef);  // returns the gas energy after scaling
   void build_grid(double dt);

@@ -62,12 +62,11 @@ void reflect(double& p, double& v, double hi) {
   if (p > hi) p = hi;
 }
 
-bool earlier(const GasEvent& a, const GasEvent& b) {
-  return a.t < b.t || (a.t == b.t && a.pair < b.pair);
+// For std::push_heap and friends: the earliest event on top (ties: the lower
+// pair).
+bool later_event(const GasEvent& a, const GasEvent& b) {
+  return b.t < a.t || (b.t == a.t && b.pair < a.pair);
 }
-
-// For std::push_heap and friends: the earliest event on top.
-bool later_event(const GasEvent& a, const GasEvent& b) { return earlier(b, a); }
 
 }  // namespace
 
@@ -173,9 +172,8 @@ void ParticleSystem::move_dipoles(double dt, bool forced, const ContactPasses& c
     Vec2 dvel;
     double dspin;
     if (meet_charge(charge_end(c.end), c.row, c.t, c.t, dt, dvel, dspin)) {
-      const bool stuck = dipoles[0].state == DipoleState::STUCK;
       for (int k = 0; k < 2; ++k) {
-        if (!stuck && k != c.end / 2) continue;
+        if (!takes_impulse(c.end, k)) continue;
         dipoles[k].c_vel += dvel;
         dipoles[k].w += dspin;
       }
@@ -421,7 +419,6 @@ void ParticleSystem::collide_charges_with_gas(double dt) {
 // body's velocities as they were; the changes are summed into dv, dw.
 void ParticleSystem::collide_charges_with_gas(double dt, const ContactPasses& contacts) {
   grid_ready_ = false;
-  const bool stuck = dipoles[0].state == DipoleState::STUCK;
   for (int e = 0; e < 4; ++e) {
     end_contacts_of(e, 0, dt, dt, contacts);
     std::sort(met_.begin(), met_.end());
@@ -431,7 +428,7 @@ void ParticleSystem::collide_charges_with_gas(double dt, const ContactPasses& co
       double dspin;
       if (!meet_charge(end, j, t, 0, dt, dvel, dspin)) continue;
       for (int k = 0; k < 2; ++k) {
-        if (!stuck && k != e / 2) continue;
+        if (!takes_impulse(e, k)) continue;
         dv[k] += dvel;
         dw[k] += dspin;
       }

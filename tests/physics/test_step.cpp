@@ -210,8 +210,12 @@ TEST(ChargeGas, ContactsAlongThePathsWithinTheStep) {
     s.collide_charges_with_gas();
     EXPECT_EQ(s.entities(0, VY) != c.vy, c.met) << c.what;
     EXPECT_EQ(s.dv[0] != Vec2::Zero(), c.met) << c.what;
-    if (c.met) EXPECT_GT(s.entities(0, VY), 0) << c.what << ": bounced back up";
-    if (c.y < -1) EXPECT_GE(s.entities(0, Y), 6 - 1e-9) << c.what << ": stays on the near side";
+    if (c.met) {
+      EXPECT_GT(s.entities(0, VY), 0) << c.what << ": bounced back up";
+    }
+    if (c.y < -1) {
+      EXPECT_GE(s.entities(0, Y), 6 - 1e-9) << c.what << ": stays on the near side";
+    }
   }
 }
 
