@@ -167,6 +167,37 @@ int warp_for_key(const SDL_KeyboardEvent& key) {
 // refused (std::domain_error) when not finite.
 int sim_to_pixels(double v, double scale0, double scale) { return geo::to_pixels(v / scale0 * scale); }
 
+// Window coordinates farther out than this are off every surface, whatever
+// its size, and still fit SDL2_gfx's 16-bit arguments.
+constexpr double FAR_OFF = 16000;
+
+bool drawable(double v) { return v >= -FAR_OFF && v <= FAR_OFF; }  // false for NaN too
+
+// The part of the segment (x1, y1)–(x2, y2), finite ends, within ±FAR_OFF on
+// both axes (Liang–Barsky); false when none of it is.
+bool clip_far(double& x1, double& y1, double& x2, double& y2) {
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {x1 + FAR_OFF, FAR_OFF - x1, y1 + FAR_OFF, FAR_OFF - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+  }
+  if (t0 > t1) return false;
+  const double ax = x1 + t0 * dx, ay = y1 + t0 * dy, bx = x1 + t1 * dx, by = y1 + t1 * dy;
+  x1 = ax, y1 = ay, x2 = bx, y2 = by;
+  return true;
+}
+
 // A real window coordinate placed on the nearest whole pixel for SDL2_gfx's
 // 16-bit arguments; refused when not finite or out of range.
 Sint16 line_coordinate(double v) {
@@ -243,7 +274,7 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       options_(std::move(options)),
       save_font_(ui::scaled_font(a.scale, SAVE_LINE_FONT, /*bold=*/false)),
       save_button_russian_(a.russian) {
-  buttons_key_ = mode * 2 + (app.russian ? 1 : 0);
+  buttons_key_ = mode * 4 + (app.russian ? 1 : 0);
   for (int i = 0; i < 10; ++i) {
     strings[i] = LABELS_RU[i];
     eng_strings[i] = LABELS_EN[i];
@@ -345,6 +376,11 @@ void DemoScreen::set_warp(int index) { warp = std::clamp(index, 0, static_cast<i
 
 void DemoScreen::_check_buttons(geo::Position mouse_position) {
   // The list on screen; every button is tested (they do not overlap).
+  // The first click after a failed run only brings Start back.
+  if (run_failed_) {
+    run_failed_ = false;
+    buttons_key_ = -1;
+  }
   for (const ui::Button& b : buttons) {
     if (!draw::rect_collides_pos(b.rect, mouse_position)) continue;
     const std::string& msg = b.msg;
@@ -404,7 +440,7 @@ std::vector<ui::Button> DemoScreen::make_buttons(int for_mode) const {
   std::vector<ui::Button> b;
   b.reserve(4);
   if (for_mode == NOT_STARTED) {
-    b.emplace_back(app, caption(START_RU, START_EN), geo::Vec2{1000, 800}, BUTTON_SIZE, BUTTON_FONT);
+    if (!run_failed_) b.emplace_back(app, caption(START_RU, START_EN), geo::Vec2{1000, 800}, BUTTON_SIZE, BUTTON_FONT);
   } else {
     b.emplace_back(app, caption(FINISH_RU, FINISH_EN), geo::Vec2{1000, 800}, BUTTON_SIZE, BUTTON_FONT);
     if (for_mode == ACTIVATED) {
@@ -598,7 +634,7 @@ void DemoScreen::_update_screen() {
   // 3. The 14 texts.
   draw_texts();
   // 4. The buttons of the mode, and the empty box.
-  const int key = mode * 2 + (app.russian ? 1 : 0);
+  const int key = mode * 4 + (run_failed_ ? 2 : 0) + (app.russian ? 1 : 0);
   if (key != buttons_key_) {
     buttons = make_buttons(mode);
     buttons_key_ = key;
@@ -680,7 +716,22 @@ void DemoScreen::simulate_and_draw() {
       draw_dipoles();
     }
   } catch (...) {
-    mode = NOT_STARTED;
+    fail_run(std::current_exception());
+  }
+}
+
+void DemoScreen::fail_run(std::exception_ptr why) {
+  mode = NOT_STARTED;
+  run_failed_ = true;
+  save_images_ = {};
+  try {
+    std::rethrow_exception(why);
+  } catch (const std::domain_error&) {  // the rescaling's negative target
+    save_lines_ = {"Run stopped: the potential energy rose above the total.",
+                   "Прогон остановлен: потенциальная энергия превысила полную."};
+  } catch (...) {
+    save_lines_ = {"Run stopped: a step could not be computed or drawn.",
+                   "Прогон остановлен: шаг не удалось вычислить или нарисовать."};
   }
 }
 
@@ -719,8 +770,11 @@ void DemoScreen::draw_gas() {
   try {
     const double* row = ps.entities.data();
     for (Eigen::Index i = 0; i < ps.entities.rows(); ++i, row += 4) {
-      gas_centres_.push_back({sim_to_pixels(row[physics::X], scale0, scale),
-                              sim_to_pixels(row[physics::Y], scale0, scale)});
+      const double x = row[physics::X] / scale0 * scale, y = row[physics::Y] / scale0 * scale;
+      // Far off the window: nothing to draw. A position that is no number
+      // at all still fails below.
+      if (std::isfinite(x) && std::isfinite(y) && !(drawable(x) && drawable(y))) continue;
+      gas_centres_.push_back({geo::to_pixels(x), geo::to_pixels(y)});
     }
   } catch (...) {
     failure = std::current_exception();
@@ -752,6 +806,25 @@ void DemoScreen::draw_dipoles() {
     const double s = std::sin(d.actangle);
     const double px = d.pos.x() + ps.r * c, py = d.pos.y() + ps.r * s;  // positive end
     const double nx = d.pos.x() - ps.r * c, ny = d.pos.y() - ps.r * s;  // negative end
+    // A dipole far off the window is clipped, not drawn through a pixel
+    // that cannot be: only what lies near the window is drawn.
+    const double wx1 = px / scale0 * scale, wy1 = py / scale0 * scale;
+    const double wx2 = nx / scale0 * scale, wy2 = ny / scale0 * scale;
+    const bool finite = std::isfinite(wx1) && std::isfinite(wy1) && std::isfinite(wx2) && std::isfinite(wy2);
+    if (finite && !(drawable(wx1) && drawable(wy1) && drawable(wx2) && drawable(wy2))) {
+      double x1 = wx1, y1 = wy1, x2 = wx2, y2 = wy2;
+      if (drawable(wx1) && drawable(wy1)) circles_.draw(screen, {geo::to_pixels(wx1), geo::to_pixels(wy1)}, rad, geo::Color::BLUE);
+      if (drawable(wx2) && drawable(wy2)) circles_.draw(screen, {geo::to_pixels(wx2), geo::to_pixels(wy2)}, rad, geo::Color::RED);
+      damage_valid_ = false;  // drawn outside the tracked scene
+      if (line_width < 1 || !clip_far(x1, y1, x2, y2)) continue;
+      const SDL_Color col = draw::to_sdl(dipole_colors[k]);
+      if (thickLineRGBA(gfx::renderer_for(screen), line_coordinate(x1), line_coordinate(y1), line_coordinate(x2),
+                        line_coordinate(y2), static_cast<Uint8>(std::min(line_width, 255)), col.r, col.g, col.b,
+                        255) != 0) {
+        gfx::throw_sdl_error("thickLineRGBA");
+      }
+      continue;
+    }
     {
       // Both ends' circles and the line between them, with their rims.
       const int margin = std::max({rad, line_width, 0}) + 2;

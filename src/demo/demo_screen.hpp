@@ -33,6 +33,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <array>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -112,6 +113,10 @@ class DemoScreen {
   // 3. Labels and statistics lines: "corbel", int(30 scale) pixels.
   TTF_Font* little_font;
   // 4. The buttons of the current mode, as last built.
+  // A step failed and ended the run: its line stands where the save line
+  // goes, and Start stays off the screen until the next click, so that a
+  // click meant for Stop or Finish does not start a new run.
+  bool run_failed_ = false;  // before buttons: the constructor builds them from it
   std::vector<ui::Button> buttons;
   // 5. Colours: dipole lines, chart series, gas.
   std::array<geo::Color, 2> dipole_colors{geo::Color::GOLD, geo::Color::GREEN};
@@ -272,6 +277,7 @@ class DemoScreen {
   TTF_Font* save_font_;
   std::array<std::string, 2> save_lines_;
   std::array<gfx::SurfacePtr, 2> save_images_;
+  void fail_run(std::exception_ptr why);
   bool save_button_russian_;
 };
 

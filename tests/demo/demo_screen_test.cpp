@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -417,11 +423,49 @@ TEST_F(DemoScreenTest, AFailingStepEndsTheRunAndKeepsTheHistory) {
   EXPECT_EQ(d.mode, NOT_STARTED);
   EXPECT_EQ(d.history.size(), 2u);
   EXPECT_EQ(d.history.last_time(), 0.0001 + 0.0001);
-  // That frame's buttons were the running list; the next redraw has Start.
+  // That frame's buttons were the running list. The next redraws say why
+  // the run stopped and keep Start away, so that a click meant for Stop
+  // does not start a new run; the first click brings Start back.
   EXPECT_EQ(d.buttons[1].msg, "Stop");
   d._update_screen();
+  d._update_screen();
+  for (const ui::Button& b : d.buttons) EXPECT_NE(b.msg, "Start");
+  EXPECT_EQ(d.save_line(), "Run stopped: the potential energy rose above the total.");
+  app_->russian = true;
+  EXPECT_EQ(d.save_line(), "Прогон остановлен: потенциальная энергия превысила полную.");
+  app_->russian = false;
+  press_at(d, {100, 1050});  // nowhere in particular
+  d._update_screen();
   EXPECT_EQ(d.buttons[0].msg, "Start");
+  EXPECT_EQ(d.mode, NOT_STARTED);
   EXPECT_EQ(d.history.size(), 2u);
+  // The run's history can still be saved: the files are written and the
+  // line now speaks of the save.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("dipole-failed-run-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ::setenv("DIPOLE_SAVE_DIR", dir.c_str(), 1);
+  d.save();
+  ::unsetenv("DIPOLE_SAVE_DIR");
+  const auto written = std::distance(fs::directory_iterator(dir), fs::directory_iterator{});
+  fs::remove_all(dir);
+  EXPECT_EQ(written, 2) << "the CSV and the chart's PNG";
+  EXPECT_NE(d.save_line(), "Run stopped: the potential energy rose above the total.");
+  EXPECT_FALSE(d.save_line().empty());
+}
+
+TEST_F(DemoScreenTest, DipolesAndGasFarOffTheWindowAreClippedNotAFailure) {
+  DemoScreen& d = make();
+  d.slider.set_value(5);
+  d.handle_events({});
+  click(d, "Начать");
+  d._update_screen();
+  d.mode = PAUSED;
+  d.particle_system->entities(1, physics::X) = 1e9;                  // a gas particle far off
+  d.particle_system->dipoles[0].pos = {-5e6, 250};                   // a dipole far off
+  d.particle_system->dipoles[1].pos = {1e5, 300};                    // one end's line crosses the window's far side
+  d._update_screen();
+  EXPECT_EQ(d.mode, PAUSED);
 }
 
 TEST_F(DemoScreenTest, APositionThatIsNotFiniteEndsTheRunInRunningAndPausedFrames) {
@@ -440,7 +484,10 @@ TEST_F(DemoScreenTest, APositionThatIsNotFiniteEndsTheRunInRunningAndPausedFrame
     EXPECT_EQ(d.mode, NOT_STARTED);
     EXPECT_EQ(d.history.size(), points + (mode == ACTIVATED ? 1 : 0));
 
-    // The same for a dipole whose angle went bad.
+    // The same for a dipole whose angle went bad (the first click after a
+    // failed run brings Start back).
+    d._update_screen();
+    press_at(d, {100, 1050});
     d._update_screen();
     click(d, "Начать");
     d.mode = mode;
