@@ -242,9 +242,6 @@ class ParticleSystem {
     const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
     return Vec2(g[X] - g[VX] * (dt - t), g[Y] - g[VY] * (dt - t));
   }
-  // Half the distance the fastest row travels in the step: every path of the
-  // step lies within this of its midpoint.
-  double path_reach() const { return path_reach_; }
   double step_dt() const { return grid_dt_; }  // the step the paths were last taken for
   double gas_reach() const { return 2 * radius * (1 + CELL_MARGIN); }  // a little over 2·radius
   double charge_contact_sq() const { return (radius + d_radius) * (radius + d_radius); }

@@ -62,6 +62,12 @@ void reflect(double& p, double& v, double hi) {
   if (p > hi) p = hi;
 }
 
+// How far a row (x, y, vx, vy) travels in half a step: its path lies within
+// this of its midpoint.
+double half_path(const double* g, double half) {
+  return std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]);
+}
+
 // For std::push_heap and friends: the earliest event on top (ties: the lower
 // pair).
 bool later_event(const GasEvent& a, const GasEvent& b) {
@@ -284,7 +290,7 @@ void ParticleSystem::build_grid(double dt) {
   for (int i = 0; i < count; ++i, g += 4) {
     mid_[2 * i] = g[X] - g[VX] * half;
     mid_[2 * i + 1] = g[Y] - g[VY] * half;
-    const double travel = std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]);
+    const double travel = half_path(g, half);
     reach_[i] = travel;
     longest = std::max(longest, travel);
   }
@@ -452,7 +458,7 @@ void ParticleSystem::collide_gas(double dt, const ContactPasses& contacts) {
     for (std::size_t a = 0; a < moved_.size(); ++a) {
       const int j = moved_[a];
       const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
-      const double travel = std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]);
+      const double travel = half_path(g, half);
       const auto pair = [&](int i) {
         const auto lo = static_cast<std::uint64_t>(std::min(i, j)), hi = static_cast<std::uint64_t>(std::max(i, j));
         if (i != j) pairs_.push_back(lo << 32 | hi);
