@@ -35,14 +35,21 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
   start_.assign(cells + 1, 0);
   cell_of_.resize(rows);
   order_.resize(rows);
+  cell_x_.resize(rows);
+  cx_of_.resize(rows);
+  cy_of_.resize(rows);
+  cell_y_.resize(rows);
   x_.resize(rows);
   y_.resize(rows);
   reach_.assign(rows, 0);
   // Count, sum, place: rows keep their ascending order within a cell.
   for (int i = 0; i < rows; ++i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    const int c = cell_index(row[1], ncy_) * ncx_ + cell_index(row[0], ncx_);
+    const int cx = cell_index(row[0], ncx_), cy = cell_index(row[1], ncy_);
+    const int c = cy * ncx_ + cx;
     cell_of_[i] = c;
+    cx_of_[i] = cx;
+    cy_of_[i] = cy;
     ++start_[c + 1];
   }
   for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
@@ -50,6 +57,8 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
     const int k = start_[cell_of_[i]]++;
     order_[k] = i;
+    cell_x_[k] = cx_of_[i];
+    cell_y_[k] = cy_of_[i];
     x_[k] = row[0];
     y_[k] = row[1];
     if (reach) reach_[k] = reach[i];
@@ -63,31 +72,28 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
 // from the earlier row of a shared cell, or else from the row whose cell has
 // the other to its right or in one of the three cells above it. The later
 // rows of a cell and the cell to its right are one range of the sorted rows;
-// the three cells above are another.
+// the three cells above are another. The two ranges are walked as one loop:
+// its length is the one branch per row that depends on the data.
 void ContactGrid::pairs_within(double base, std::vector<std::uint64_t>& pairs) const {
   pairs.clear();
-  for (int y = 0; y < ncy_; ++y) {
-    for (int x = 0; x < ncx_; ++x) {
-      const int c = y * ncx_ + x;
-      const int first = start_[c], last = start_[c + 1];
-      if (first == last) continue;
-      const int right_end = start_[x + 1 < ncx_ ? c + 2 : c + 1];
-      int above_begin = 0, above_end = 0;
-      if (y + 1 < ncy_) {
-        above_begin = start_[c + ncx_ - (x > 0 ? 1 : 0)];
-        above_end = start_[c + ncx_ + (x + 1 < ncx_ ? 2 : 1)];
-      }
-      for (int a = first; a < last; ++a) {
-        const double px = x_[a], py = y_[a], ra = base + reach_[a];
-        const auto test = [&](int b) {
-          const double dx = x_[b] - px, dy = y_[b] - py, limit = ra + reach_[b];
-          if (dx * dx + dy * dy < limit * limit) {
-            const auto i = static_cast<std::uint64_t>(order_[a]), j = static_cast<std::uint64_t>(order_[b]);
-            pairs.push_back(i < j ? i << 32 | j : j << 32 | i);
-          }
-        };
-        for (int b = a + 1; b < right_end; ++b) test(b);
-        for (int b = above_begin; b < above_end; ++b) test(b);
+  const int rows = static_cast<int>(order_.size());
+  for (int a = 0; a < rows; ++a) {
+    const int x = cell_x_[a], y = cell_y_[a], c = y * ncx_ + x;
+    const int right_end = start_[x + 1 < ncx_ ? c + 2 : c + 1];
+    int above_begin = right_end, above_end = right_end;
+    if (y + 1 < ncy_) {
+      above_begin = start_[c + ncx_ - (x > 0 ? 1 : 0)];
+      above_end = start_[c + ncx_ + (x + 1 < ncx_ ? 2 : 1)];
+    }
+    const int first = right_end - a - 1, count = first + above_end - above_begin;
+    const int jump = above_begin - right_end;  // from the first range's end to the second's start
+    const double px = x_[a], py = y_[a], ra = base + reach_[a];
+    for (int k = 0; k < count; ++k) {
+      const int b = a + 1 + k + (k < first ? 0 : jump);
+      const double dx = x_[b] - px, dy = y_[b] - py, limit = ra + reach_[b];
+      if (dx * dx + dy * dy < limit * limit) {
+        const auto i = static_cast<std::uint64_t>(order_[a]), j = static_cast<std::uint64_t>(order_[b]);
+        pairs.push_back(i < j ? i << 32 | j : j << 32 | i);
       }
     }
   }

@@ -59,6 +59,8 @@ class ContactGrid {
   std::vector<int> start_;    // the rows of cell c are sorted positions [start_[c], start_[c + 1])
   std::vector<int> cell_of_;  // cell of each row
   std::vector<int> order_;    // row at each sorted position
+  std::vector<int> cell_x_, cell_y_;  // cell column and row at each sorted position
+  std::vector<int> cx_of_, cy_of_;    // cell column and row of each row
   std::vector<double> x_, y_, reach_;  // by sorted position
 };
 

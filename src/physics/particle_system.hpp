@@ -287,6 +287,7 @@ class ParticleSystem {
   std::vector<std::uint64_t> pairs_;  // gas candidate pairs of one step, reused
   std::vector<GasEvent> events_;      // the gas pass's heap, reused
   std::vector<int> moved_;  // rows whose path a charge changed this step
+  std::vector<unsigned char> moved_flag_;  // 1 for the rows in moved_, between uses all 0
   std::vector<double> since_;   // per row: time of its last contact this step (0: none)
   std::vector<std::uint32_t> version_;  // per row: contacts met so far, this step
   std::vector<int> touched_;    // rows met by anything this step

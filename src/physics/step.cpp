@@ -453,7 +453,14 @@ void ParticleSystem::collide_gas(double dt, const ContactPasses& contacts) {
   contacts.gas_pairs(*this, pairs_);
   if (!moved_.empty()) {
     // The grid holds the paths as they were before the charges bent some:
-    // those rows are paired here from their present paths.
+    // those rows' pairs are dropped and found again from their present
+    // paths, each once.
+    moved_flag_.resize(count);
+    for (const int j : moved_) moved_flag_[j] = 1;
+    const auto involves_moved = [&](std::uint64_t pair) {
+      return moved_flag_[pair >> 32] != 0 || moved_flag_[pair & 0xffffffffu] != 0;
+    };
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), involves_moved), pairs_.end());
     const double half = dt / 2;
     for (std::size_t a = 0; a < moved_.size(); ++a) {
       const int j = moved_[a];
@@ -461,13 +468,13 @@ void ParticleSystem::collide_gas(double dt, const ContactPasses& contacts) {
       const double travel = half_path(g, half);
       const auto pair = [&](int i) {
         const auto lo = static_cast<std::uint64_t>(std::min(i, j)), hi = static_cast<std::uint64_t>(std::max(i, j));
-        if (i != j) pairs_.push_back(lo << 32 | hi);
+        pairs_.push_back(lo << 32 | hi);
       };
-      grid_.for_each_within(g[X] - g[VX] * half, g[Y] - g[VY] * half, gas_reach() + travel + path_reach_, pair);
+      grid_.for_each_within(g[X] - g[VX] * half, g[Y] - g[VY] * half, gas_reach() + travel + path_reach_,
+                            [&](int i) { if (moved_flag_[i] == 0) pair(i); });
       for (std::size_t b = 0; b < a; ++b) pair(moved_[b]);
     }
-    std::sort(pairs_.begin(), pairs_.end());
-    pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+    for (const int j : moved_) moved_flag_[j] = 0;
   }
   const auto timed = [&](std::uint64_t pair) {
     const int i = static_cast<int>(pair >> 32), j = static_cast<int>(pair & 0xffffffffu);
