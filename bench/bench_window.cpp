@@ -4,10 +4,8 @@
 // the program itself chooses. Without a display it falls back to the dummy
 // driver and says so in the label.
 //
-//   BM_WindowFrame/P/W          frames per second ("fps") with P points in
-//                               the history (0 or 200000); W = 1: only the
-//                               changed rectangles presented, 0: every
-//                               frame whole
+//   BM_WindowFrame/P            frames per second ("fps") with P points in
+//                               the history (0 or 200000)
 //   BM_TimeWarpMax              the fastest time-warp: simulated time units
 //                               per wall-clock second ("time/s")
 #include "frame_fixture.hpp"
@@ -26,13 +24,13 @@ std::string path_label(const app::App& app) {
 void BM_WindowFrame(benchmark::State& state) {
   bench::RunningDemo demo;
   if (!demo.start(state, state.range(0))) return;
-  demo.app.partial_present = state.range(1) != 0;
   for (auto _ : state) demo.app.run_frame();
   demo.report(state);
   state.SetLabel(path_label(demo.app));
 }
 BENCHMARK(BM_WindowFrame)
-    ->ArgsProduct({{0, 200000}, {0, 1}})
+    ->Arg(0)
+    ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3)
     ->UseRealTime();

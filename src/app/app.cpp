@@ -120,22 +120,7 @@ void App::run_frame() {
   canvas_->begin_frame();
   drawing._update_screen();
   follow_language();
-  present(drawing);
-}
-
-void App::present(const ScreenRef& drawn) {
-  damage_.clear();
-  const bool partial = partial_present && drawn.identity() == presented_ && drawn.damage(damage_);
-  // Until the update has gone through, the display's frame is unknown.
-  presented_ = nullptr;
-  if (partial) {
-    if (!canvas_->present(damage_.data(), static_cast<int>(damage_.size()))) {
-      gfx::throw_sdl_error("SDL_UpdateWindowSurfaceRects");
-    }
-  } else if (!canvas_->present()) {
-    gfx::throw_sdl_error("SDL_UpdateWindowSurface");
-  }
-  presented_ = drawn.identity();
+  if (!canvas_->present()) gfx::throw_sdl_error("SDL_UpdateWindowSurface");
 }
 
 std::string App::present_path() const { return canvas_->path(); }

@@ -12,10 +12,6 @@
 //   void _check_buttons(geo::Position);   act on the buttons under a point
 // and may offer
 //   bool animating() const;               changes without input (else: false)
-//   bool damage(std::vector<SDL_Rect>&) const;
-//                                         true: its last _update_screen changed
-//                                         the window only inside these
-//                                         rectangles (else: anywhere)
 // ScreenRef holds one through a std::shared_ptr, so a screen replaced in
 // its App field stays alive while App::active_screen (or a running frame)
 // still refers to it.
@@ -63,9 +59,6 @@ class ScreenRef {
   // The screen changes without input (a running simulation); a screen that
   // does not say so is still between events.
   bool animating() const { return model_ && model_->animating(); }
-  // Fills `rects` and returns true when the screen's last redraw changed the
-  // window only there, relative to its redraw before; false: anywhere.
-  bool damage(std::vector<SDL_Rect>& rects) const { return model_ && model_->damage(rects); }
 
   explicit operator bool() const { return object_ != nullptr; }
   // Two handles are equal when they refer to the same screen object.
@@ -88,7 +81,6 @@ class ScreenRef {
     virtual void update_screen() = 0;
     virtual void check_buttons(geo::Position) = 0;
     virtual bool animating() const = 0;
-    virtual bool damage(std::vector<SDL_Rect>& rects) const = 0;
     virtual const std::type_info& type() const = 0;
   };
   template <class S>
@@ -100,13 +92,6 @@ class ScreenRef {
     bool animating() const override {
       if constexpr (requires(const S& s) { s.animating(); }) {
         return screen->animating();
-      } else {
-        return false;
-      }
-    }
-    bool damage(std::vector<SDL_Rect>& rects) const override {
-      if constexpr (requires(const S& s) { s.damage(rects); }) {
-        return screen->damage(rects);
       } else {
         return false;
       }
@@ -173,18 +158,10 @@ class App {
   static constexpr int IDLE_WAIT_MS = 250;
   // One pass: _check_events() of the active screen, then _update_screen()
   // of the screen active after that, then the window's title in the language
-  // of the moment, then present the window. After an exit
-  // request nothing more is drawn. The window is presented whole unless the
-  // screen that drew it also drew the frame before and names what changed
-  // since (ScreenRef::damage): then only those rectangles, which leaves the
-  // same pixels on the display.
+  // of the moment, then present the window, whole. After an exit request
+  // nothing more is drawn.
   void run_frame();
 
-  // Present only the rectangles a screen names as changed (see run_frame);
-  // false: every frame whole. Off: measured under Xvfb (bench_window), the
-  // demonstration's changed rectangles are some 70 % of the window and the
-  // partial update did not pay against the whole one beyond the noise.
-  bool partial_present = false;
   // How frames reach the display ("two x11 shm images", ...).
   std::string present_path() const;
 
@@ -203,17 +180,11 @@ class App {
  private:
   // Start-up steps 2 to 6; no width: read the primary display's.
   void start(std::optional<int> display_width);
-  void present(const ScreenRef& drawn);
   // Sets the window's title when `russian` changed since it was last set
   // (the flag is flipped by several screens; one check a frame covers all).
   void follow_language();
   ExitAction exit_action_;
   int title_language_ = -1;  // russian as of the last title: 1, 0, or -1 (none yet)
-  // The screen whose last redraw the display shows (by address only, so
-  // that it does not outlive its fields; a new screen at a recycled address
-  // has no redraw before its first and reports no damage).
-  const void* presented_ = nullptr;
-  std::vector<SDL_Rect> damage_;      // reused by present()
   std::unique_ptr<platform::WindowCanvas> canvas_;  // draws and presents `screen`
 };
 

@@ -1,6 +1,7 @@
 #include "chart_renderer.hpp"
 
 #include "fonts.hpp"
+#include "geometry/draw_helpers.hpp"
 
 #include "plot/artist.hpp"
 
@@ -73,12 +74,6 @@ bool clip_segment(Point& a, Point& b, double x0, double y0, double x1, double y1
 
 // --- Direct 32-bit span fills (the thick-line fast path) -----------------
 
-// Fills columns [x0, x1) of rows [y0, y1) of a 32-bit surface (already clipped).
-void fill_rect(SDL_Surface* s, int x0, int x1, int y0, int y1, Uint32 color) {
-  auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y0) * s->pitch;
-  for (int y = y0; y < y1; ++y, row += s->pitch) std::fill_n(reinterpret_cast<Uint32*>(row) + x0, x1 - x0, color);
-}
-
 // Fills rows [r0, r1] of pixel column x of a 32-bit surface (already clipped).
 void fill_column(SDL_Surface* s, int x, int r0, int r1, Uint32 color) {
   auto* p = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r0) * s->pitch + x * 4;
@@ -92,8 +87,6 @@ SDL_Color to_sdl_color(const plot::Rgba& c, bool with_alpha) {
 }
 
 ChartRenderer::ChartRenderer(double dpi_) : dpi(dpi_) {}
-
-SDL_Rect ChartRenderer::bbox_to_rect(const plot::Bbox&) const { throw plot::NotImplementedError(); }
 
 SDL_Surface* ChartRenderer::target() const {
   if (surface == nullptr) throw std::logic_error("the chart renderer has no surface to draw on");
@@ -383,10 +376,7 @@ void ChartRenderer::fill_polygon(std::span<const Point> pts, SDL_Color c) {
       const SDL_Rect whole{0, 0, s->w, s->h};
       if (SDL_IntersectRect(&*box, &whole, &clipped) == SDL_TRUE) {
         flush();
-        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) gfx::throw_sdl_error("SDL_LockSurface");
-        fill_rect(s, clipped.x, clipped.x + clipped.w, clipped.y, clipped.y + clipped.h,
-                  SDL_MapRGB(s->format, c.r, c.g, c.b));
-        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        draw::fill_rect(s, clipped, c);
       }
       return;
     }

@@ -52,9 +52,6 @@ class ChartRenderer : public plot::RendererBase {
   double dpi;                      // the figure's dots per inch (not used for drawing)
   SDL_Surface* surface = nullptr;  // where to draw; set by the owner before drawing
 
-  // Not offered: always throws plot::NotImplementedError.
-  [[noreturn]] SDL_Rect bbox_to_rect(const plot::Bbox& bbox) const;
-
   void draw_path(plot::GraphicsContextBase& gc, const plot::Path& path, const plot::Affine2D& transform,
                  std::optional<plot::Rgba> face = std::nullopt) override;
   void draw_image(plot::GraphicsContextBase& gc, double x, double y, const plot::Image& im) override;

@@ -32,6 +32,9 @@ EnergyHistory chart_view(const SlidingHistory& history);
 void setup_energy_chart();
 
 // Which of the four series the chart shows, in the order of `data`.
+// The series' colours, in the order kinetic 1, kinetic 2, potential, total.
+inline constexpr std::array<const char*, 4> SERIES_COLORS{"gold", "green", "purple", "brown"};
+
 using ShownSeries = std::array<bool, 4>;
 inline constexpr ShownSeries ALL_SERIES_SHOWN{true, true, true, true};
 

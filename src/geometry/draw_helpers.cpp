@@ -27,6 +27,30 @@ SDL_Rect to_sdl(Rectangle r) { return {r.left, r.top, r.width, r.height}; }
 // [SECTION] Shapes
 // ---------------------------------------------------------------------------
 
+void fill_rect(SDL_Surface* surface, SDL_Rect rect, Uint32 pixel) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  if (surface->format->BytesPerPixel != 4) {
+    if (SDL_FillRect(surface, &rect, pixel) != 0) gfx::throw_sdl_error("SDL_FillRect");
+    return;
+  }
+  SDL_Rect clipped;
+  if (SDL_IntersectRect(&rect, &surface->clip_rect, &clipped) == SDL_FALSE) return;
+  const bool lock = SDL_MUSTLOCK(surface);
+  if (lock && SDL_LockSurface(surface) != 0) gfx::throw_sdl_error("SDL_LockSurface");
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  for (int y = clipped.y; y < clipped.y + clipped.h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(base + static_cast<std::ptrdiff_t>(y) * surface->pitch) + clipped.x;
+    std::fill_n(row, clipped.w, pixel);
+  }
+  if (lock) SDL_UnlockSurface(surface);
+}
+
+void fill_rect(SDL_Surface* surface, SDL_Rect rect, SDL_Color color) {
+  fill_rect(surface, rect, SDL_MapRGB(surface->format, color.r, color.g, color.b));
+}
+
+void fill_surface(SDL_Surface* surface, SDL_Color color) { fill_rect(surface, surface->clip_rect, color); }
+
 void draw_filled_circle(SDL_Surface* surface, Position pos, int radius, Color color) {
   SDL_Renderer* r = gfx::renderer_for(surface);
   const SDL_Color c = to_sdl(color);

@@ -4,7 +4,7 @@
 //
 // Index
 //   [SECTION] Conversions     to SDL_Color / SDL_Rect, vector_from_pos
-//   [SECTION] Shapes          draw_filled_circle, draw_arrow (+ arrow_polygons)
+//   [SECTION] Shapes          fill_rect, draw_filled_circle, draw_arrow (+ arrow_polygons)
 //   [SECTION] Text            draw_text_anchored
 //   [SECTION] Pointer         the replaceable pointer source, mouse_get_pos,
 //                             mouse_get_clicked, rect_collides_pos
@@ -49,6 +49,18 @@ constexpr Vec2 vector_from_pos(Position pos) { return {static_cast<double>(pos.x
 // ---------------------------------------------------------------------------
 // [SECTION] Shapes
 // ---------------------------------------------------------------------------
+
+// An opaque rectangle, clipped to the surface's clip rectangle: the pixels
+// SDL_FillRect sets, with `color` through SDL_MapRGB (or the pixel value as
+// it is). On 32-bit surfaces with ordinary stores: SDL fills with streaming
+// stores that bypass the caches, so what is drawn right after into the same
+// rows (the gas into the box) found them in main memory (0.6 ms for 2000
+// particles after SDL's fill against 0.19 ms after this one). Nothing for
+// an empty rectangle.
+void fill_rect(SDL_Surface* surface, SDL_Rect rect, SDL_Color color);
+void fill_rect(SDL_Surface* surface, SDL_Rect rect, Uint32 pixel);
+// The whole surface (its clip rectangle).
+void fill_surface(SDL_Surface* surface, SDL_Color color);
 
 // An anti-aliased circle outline, then a filled circle over it, both centred
 // at `pos` with `radius` and the opaque colour. Radius 0 sets the one pixel.

@@ -23,10 +23,7 @@ namespace gui {
 namespace {
 
 void fill(SDL_Surface* surface, Rect r, SDL_Color c) {
-  if (r.w <= 0 || r.h <= 0) return;
-  SDL_Rect sr{r.x, r.y, r.w, r.h};
-  if (SDL_FillRect(surface, &sr, SDL_MapRGB(surface->format, c.r, c.g, c.b)) != 0)
-    gfx::throw_sdl_error("SDL_FillRect");
+  draw::fill_rect(surface, SDL_Rect{r.x, r.y, r.w, r.h}, c);
 }
 
 // An outline `t` pixels thick lying inside `r`.

@@ -26,9 +26,7 @@ void Button::set_button_color(geo::Color color) {
 }
 
 void Button::draw_button() const {
-  SDL_Rect r = draw::to_sdl(rect);
-  const SDL_Color c = draw::to_sdl(button_color);
-  if (SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, c.r, c.g, c.b)) != 0) gfx::throw_sdl_error("SDL_FillRect");
+  draw::fill_rect(screen, draw::to_sdl(rect), draw::to_sdl(button_color));
   SDL_Rect at = draw::to_sdl(msg_image_rect);
   if (SDL_BlitSurface(msg_image.get(), nullptr, screen, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
 }

@@ -12,10 +12,7 @@ TTF_Font* scaled_font(double scale, double design_size, bool bold, std::string_v
 }
 
 void fill(SDL_Surface* surface, geo::Color color) {
-  const SDL_Color c = draw::to_sdl(color);
-  if (SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, c.r, c.g, c.b)) != 0) {
-    gfx::throw_sdl_error("SDL_FillRect");
-  }
+  draw::fill_surface(surface, draw::to_sdl(color));
 }
 
 gfx::SurfacePtr render_line(TTF_Font* font, std::string_view text) {

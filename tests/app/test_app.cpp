@@ -205,17 +205,16 @@ TEST(ScreenRefs, CompareByIdentityAndShareOwnership) {
 }
 
 // ---------------------------------------------------------------------------
-// Resting and partial presentation
+// Resting
 // ---------------------------------------------------------------------------
 
 // Counts its redraws and ends the process once `span` of wall-clock time has
-// passed; animating or not, and reporting damage or not, as told.
+// passed; animating or not, as told.
 struct TimedScreen {
   app::App& app;
   bool moving = false;
   std::chrono::steady_clock::time_point end;
   int frames = 0;
-  mutable int damage_asked = 0;
   void _check_events() { app::take_event_batch(); }
   void _update_screen() {
     ++frames;
@@ -223,11 +222,6 @@ struct TimedScreen {
   }
   void _check_buttons(geo::Position) {}
   bool animating() const { return moving; }
-  bool damage(std::vector<SDL_Rect>& rects) const {
-    ++damage_asked;
-    rects.push_back({0, 0, 10, 10});
-    return true;
-  }
 };
 
 TEST(AppLoop, AStillScreenWaitsForInputARunningOneDrawsBackToBack) {
@@ -251,25 +245,3 @@ TEST(AppLoop, AStillScreenWaitsForInputARunningOneDrawsBackToBack) {
   }
 }
 
-TEST(AppPresent, OnlyTheScreenThatDrewTheFrameBeforeIsAskedWhatChanged) {
-  Recorder rec;
-  app::App a(960, rec.action());
-  const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
-  a.partial_present = true;
-  auto first = std::make_shared<TimedScreen>(TimedScreen{a, true, far});
-  auto second = std::make_shared<TimedScreen>(TimedScreen{a, true, far});
-  a.active_screen = app::ScreenRef(first);
-  a.run_frame();  // nothing presented before: whole
-  EXPECT_EQ(first->damage_asked, 0);
-  a.run_frame();
-  a.run_frame();
-  EXPECT_EQ(first->damage_asked, 2);
-  a.active_screen = app::ScreenRef(second);
-  a.run_frame();  // the display shows the other screen's frame
-  EXPECT_EQ(second->damage_asked, 0);
-  a.run_frame();
-  EXPECT_EQ(second->damage_asked, 1);
-  a.active_screen = app::ScreenRef(first);
-  a.run_frame();
-  EXPECT_EQ(first->damage_asked, 2);
-}

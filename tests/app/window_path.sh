@@ -3,7 +3,7 @@
 # window surface is presented through the X server's native framebuffer, not
 # through a GL texture; a user's own SDL_FRAMEBUFFER_ACCELERATION is kept.
 # There the program draws into two shared-memory images of its own, and the
-# window shows exactly the frame last drawn, presented whole or in part.
+# window shows exactly the frame last drawn.
 # Usage: window_path.sh PROBE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -2,7 +2,7 @@
 // surface reaches the screen: "surface: native" or "surface: <renderer>",
 // the hint as it stands after start-up, and the canvas's path. With the
 // argument "frames" it then runs frames of a screen whose picture moves,
-// presented whole and in rectangles, reads the window back from the X server
+// reads the window back from the X server
 // after each, and prints "frames: N of N match" (or the first that does not).
 // Run by window_path.sh under Xvfb.
 #include "app.hpp"
@@ -24,8 +24,8 @@ namespace {
 constexpr int SQUARE = 40;
 constexpr int FRAMES = 24;
 
-// Frame k: a background that changes every fourth frame (presented whole)
-// and a square that moves each frame (presented as the old and new square).
+// Frame k: a background that changes every fourth frame and a square that
+// moves each frame.
 struct PatternScreen {
   explicit PatternScreen(app::App& a) : app(a) {}
   app::App& app;
@@ -47,11 +47,6 @@ struct PatternScreen {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, static_cast<Uint8>(shade), 90, static_cast<Uint8>(200 - shade)));
     const SDL_Rect r = square(frame);
     SDL_FillRect(s, &r, SDL_MapRGB(s->format, 250, static_cast<Uint8>(10 * frame), 30));
-  }
-  bool damage(std::vector<SDL_Rect>& rects) const {
-    if (frame % 4 == 0) return false;  // the background changed
-    rects = {square(frame - 1), square(frame)};
-    return true;
   }
 };
 
@@ -79,7 +74,6 @@ long differing_pixels(app::App& app) {
 }
 
 int run_frames(app::App& app) {
-  app.partial_present = true;
   app.active_screen = app::ScreenRef(std::make_shared<PatternScreen>(app));
   int matching = 0;
   for (int k = 0; k < FRAMES; ++k) {

@@ -245,7 +245,6 @@ TEST(ChartRendererPixels, ClearAndCopyFromBboxGiveAWhiteCopyOfTheWholeSurface) {
   EXPECT_EQ(cr->surface->h, 20);
   EXPECT_EQ(cr->bbox, (plot::Bbox{1, 2, 3, 4}));
   for (auto [x, y] : {std::pair{0, 0}, {29, 19}, {15, 10}}) EXPECT_TRUE(same(pixel(cr->surface.get(), x, y), {255, 255, 255, 255}));
-  EXPECT_THROW(r.bbox_to_rect({0, 0, 1, 1}), plot::NotImplementedError);
   EXPECT_FALSE(r.flipy());
   EXPECT_EQ(r.get_canvas_width_height(), (std::pair<double, double>{100, 100}));
   EXPECT_EQ(r.points_to_pixels(7.5), 7.5);

@@ -646,19 +646,6 @@ TEST_F(DemoScreenTest, APressOnALegendRowHidesAndShowsItsSeriesAtEveryScale) {
   }
 }
 
-TEST_F(DemoScreenTest, AToggleWithoutInputStillRedrawsTheWholeWindow) {
-  DemoScreen& d = make();
-  click(d, "Начать");
-  d._update_screen();
-  d._update_screen();
-  std::vector<SDL_Rect> rects;
-  ASSERT_TRUE(d.damage(rects));
-  d._check_buttons(centre(chart_placement(d).legend_entries[3]));  // not through the input step
-  ASSERT_FALSE(d.shown_series[3]);
-  d._update_screen();
-  EXPECT_FALSE(d.damage(rects));
-}
-
 // ---------------------------------------------------------------------------
 // Texts that would not fit
 // ---------------------------------------------------------------------------
@@ -728,7 +715,7 @@ TEST_F(DemoScreenTest, AStatisticsLineWithALongNumberEndsBeforeTheParameterColum
   click(d, "Начать");
   for (int i = 0; i < 4; ++i) d._update_screen();
   enter(d, PAUSED);
-  d._update_screen();  // no input since the frame before: damage() names the rectangles
+  d._update_screen();
   ASSERT_EQ(d.strings[13], "Стандарт. отклон. кин. энергии 2 диполя: 1000000000000000");
   const auto at_full = full_size_line(d.strings[13]);
   const SDL_Rect full = ink(at_full.get(), 0, 0, at_full->w, at_full->h);
@@ -736,14 +723,6 @@ TEST_F(DemoScreenTest, AStatisticsLineWithALongNumberEndsBeforeTheParameterColum
   const SDL_Rect line = ink(app_->screen, 1000, 750, 1700, 780);
   EXPECT_EQ(line.x, 1000 + full.x);
   EXPECT_LT(line.x + line.w, 1590);
-  // The rectangles redrawn for the statistics lines hold the smaller line.
-  std::vector<SDL_Rect> rects;
-  ASSERT_TRUE(d.damage(rects));
-  EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const SDL_Rect& r) {
-    SDL_Rect both;
-    return SDL_IntersectRect(&r, &line, &both) == SDL_TRUE && both.w == line.w && both.h == line.h &&
-           r.x + r.w <= 1590;
-  }));
 }
 
 TEST_F(DemoScreenTest, ACloseRequestEndsTheProcessBeforeAnythingElseOfTheBatch) {

@@ -1,5 +1,4 @@
-// The time-warp (steps per frame) and what the screen reports as changed
-// between two redraws, headless.
+// The time-warp (steps per frame) on the demonstration screen, headless.
 #include "demo_screen.hpp"
 
 #include "draw_helpers.hpp"
@@ -200,65 +199,6 @@ TEST_F(TimeWarpTest, KeysAndTheControlChooseTheSetting) {
     EXPECT_GE(b.rect.top, 980);
     EXPECT_LE(b.rect.top + b.rect.height, 1075);
   }
-}
-
-// ---------------------------------------------------------------------------
-// What changed between two redraws
-// ---------------------------------------------------------------------------
-
-// A display that takes a frame as App::run_frame presents it: whole, or only
-// the rectangles the screen names. After every frame it must equal the
-// window surface.
-TEST_F(TimeWarpTest, TheRectanglesTheScreenNamesHoldEverythingThatChanged) {
-  DemoOptions o;
-  auto d = started(300, 5, o);
-  SDL_Surface* s = app_->screen;
-  const std::size_t bytes = static_cast<std::size_t>(s->pitch) * s->h;
-  std::vector<Uint8> display(bytes);
-  std::mt19937 rng(3);
-  int partial = 0;
-  std::vector<SDL_Rect> rects;
-  const auto track = d->slider_width.rect();
-  for (int frame = 0; frame < 160; ++frame) {
-    // Mostly frames without input; now and then a press, a drag of the
-    // hidden width slider, a key, Stop/Continue.
-    std::vector<SDL_Event> batch;
-    switch (rng() % 16) {
-      case 0: batch.push_back(sdl_test::key(SDLK_1 + static_cast<int>(rng() % 3))); break;
-      case 1: {
-        const int x = track.x + static_cast<int>(rng() % static_cast<unsigned>(track.w));
-        batch = {sdl_test::press(x, track.y + 2), sdl_test::release(x, track.y + 2)};
-        break;
-      }
-      case 2: batch.push_back(sdl_test::motion(700, 700, 0)); break;
-      case 3:
-        if (d->buttons.size() == 4) {
-          press_button(*d, d->buttons[1]);  // Stop or Continue
-          d->_update_screen();
-          std::memcpy(display.data(), s->pixels, bytes);  // the next frame would be presented whole
-          continue;
-        }
-        break;
-      default: break;
-    }
-    d->handle_events(batch);
-    d->_update_screen();
-    rects.clear();
-    if (frame > 0 && d->damage(rects)) {
-      ++partial;
-      for (const SDL_Rect& r : rects) {
-        for (int y = r.y; y < r.y + r.h; ++y) {
-          const std::size_t at = static_cast<std::size_t>(y) * s->pitch + static_cast<std::size_t>(r.x) * 4;
-          std::memcpy(display.data() + at, static_cast<const Uint8*>(s->pixels) + at, static_cast<std::size_t>(r.w) * 4);
-        }
-      }
-    } else {
-      std::memcpy(display.data(), s->pixels, bytes);
-    }
-    ASSERT_EQ(0, std::memcmp(display.data(), s->pixels, bytes)) << "frame " << frame;
-  }
-  EXPECT_EQ(d->mode == ACTIVATED || d->mode == demo::PAUSED, true);
-  EXPECT_GT(partial, 80);  // most frames had no input
 }
 
 }  // namespace

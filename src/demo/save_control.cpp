@@ -1,0 +1,80 @@
+#include "demo/save_control.hpp"
+
+#include "geometry/draw_helpers.hpp"
+#include "ui/screen_kit.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace demo {
+
+namespace {
+
+constexpr geo::Vec2 SAVE_BUTTON_AT{1480, 505}, SAVE_BUTTON_SIZE{110, 28};
+constexpr double SAVE_BUTTON_FONT = 18;
+constexpr const char* SAVE_RU = "Сохранить";
+constexpr const char* SAVE_EN = "Save";
+constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 622, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 18;
+
+ui::Button make_button(app::App& app) {
+  return ui::Button(app, app.russian ? SAVE_RU : SAVE_EN, SAVE_BUTTON_AT, SAVE_BUTTON_SIZE, SAVE_BUTTON_FONT);
+}
+
+}  // namespace
+
+SaveControl::SaveControl(app::App& app)
+    : button(make_button(app)),
+      app_(app),
+      font_(ui::scaled_font(app.scale, SAVE_LINE_FONT, /*bold=*/false)),
+      button_russian_(app.russian) {}
+
+bool SaveControl::is_save_key(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat != 0 || e.key.keysym.sym != SDLK_s) return false;
+  const Uint16 mod = e.key.keysym.mod;
+  return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+}
+
+bool SaveControl::clicked(geo::Position p) const { return draw::rect_collides_pos(button.rect, p); }
+
+void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown) {
+  const double scale = app_.scale;
+  const int max_width = geo::to_pixels(SAVE_LINE_RIGHT * scale) - geo::to_pixels(SAVE_LINE_X * scale);
+  const auto width = [this](const std::string& text) {
+    int w = 0;
+    return TTF_SizeUTF8(font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
+  };
+  images_ = {};
+  try {
+    const SaveResult result = save_run(history, app_.russian, shown);
+    for (const bool ru : {false, true}) lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
+  } catch (...) {  // out of memory for the line itself
+    lines_ = {"Could not save", "Не удалось сохранить"};
+  }
+}
+
+void SaveControl::set_lines(std::array<std::string, 2> lines) {
+  lines_ = std::move(lines);
+  images_ = {};
+}
+
+const std::string& SaveControl::line() const { return lines_[app_.russian ? 1 : 0]; }
+
+void SaveControl::draw(SDL_Surface* screen, double scale) {
+  if (button_russian_ != app_.russian) {
+    button = make_button(app_);
+    button_russian_ = app_.russian;
+  }
+  button.draw_button();
+  const int lang = app_.russian ? 1 : 0;
+  if (lines_[lang].empty()) return;
+  if (!images_[lang]) images_[lang] = ui::render_line(font_, lines_[lang]);
+  // Fitted already; the clip keeps even a bare ellipsis inside the area.
+  SDL_Surface* image = images_[lang].get();
+  const int x = geo::to_pixels(SAVE_LINE_X * scale), y = geo::to_pixels(SAVE_LINE_Y * scale);
+  SDL_Rect part{0, 0, std::min(image->w, geo::to_pixels(SAVE_LINE_RIGHT * scale) - x), image->h};
+  SDL_Rect at{x, y, part.w, part.h};
+  if (part.w > 0 && SDL_BlitSurface(image, &part, screen, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
+}
+
+}  // namespace demo

@@ -1,0 +1,54 @@
+// Saving a run from the demonstration screen: Ctrl+S or the Save button (at
+// design (1480, 505)), in every mode, writes the history as a CSV file and
+// the chart as a PNG (run_saver.hpp); the line under the equipartition
+// readout (design (1000, 622), kept to x 1590) then says how it went, in
+// the language of the moment, until the next save or Start. A failed run's
+// line stands in the same place.
+#pragma once
+
+#include "app/app.hpp"
+#include "demo/energy_history.hpp"
+#include "demo/run_saver.hpp"
+#include "geometry/surface.hpp"
+#include "ui/button.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+class SaveControl {
+ public:
+  explicit SaveControl(app::App& app);
+
+  ui::Button button;
+
+  // Ctrl+S: the first press only (a held key repeats), without Alt or the
+  // system key.
+  static bool is_save_key(const SDL_Event& e);
+  bool clicked(geo::Position p) const;
+
+  // Saves the history (touching nothing else of the run) and fits the line
+  // in both languages, so the language may change afterwards.
+  void save(const SlidingHistory& history, const ShownSeries& shown);
+  // Another line in its place (English, Russian), or none.
+  void set_lines(std::array<std::string, 2> lines);
+  void clear() { set_lines({}); }
+  // The line in the current language; empty when there is none.
+  const std::string& line() const;
+
+  void draw(SDL_Surface* screen, double scale);
+
+ private:
+  app::App& app_;
+  TTF_Font* font_;
+  std::array<std::string, 2> lines_;   // English, Russian
+  std::array<gfx::SurfacePtr, 2> images_;
+  bool button_russian_;  // the language the button was made in
+};
+
+}  // namespace demo
