@@ -49,19 +49,6 @@ fs::path save_folder() {
 
 namespace {
 
-// %.17g without the locale's decimal mark; NaN of either sign as "nan".
-void put_number(std::ostream& out, double v) {
-  if (std::isnan(v)) {
-    out << "nan";
-    return;
-  }
-  // printf itself: the program never leaves the C locale, and the C++
-  // libraries of some targets have no to_chars for double.
-  std::array<char, 32> buf;
-  const int n = std::snprintf(buf.data(), buf.size(), "%.17g", v);
-  out.write(buf.data(), n);
-}
-
 // The error the C library left in errno, or `otherwise` when it left none.
 std::error_code errno_or(std::errc otherwise) {
   const int code = errno;
@@ -148,12 +135,13 @@ std::pair<fs::path, fs::path> claim_names(const fs::path& folder, const std::str
 }  // namespace
 
 void write_history_csv(std::ostream& out, const SlidingHistory& history) {
-  out << CSV_HEADER << '\n';
+  physics::write_run_header(out);
+  physics::RunRow row;
   for (std::size_t i = 0; i < history.size(); ++i) {
-    put_number(out, history.time(i));
-    for (int s = 0; s < 4; ++s) put_number(out << ',', history.value(s, i));
-    for (int p = 0; p < SlidingHistory::STUCK; ++p) put_number(out << ',', history.part(p, i));
-    out << ',' << (history.part(SlidingHistory::STUCK, i) != 0 ? '1' : '0') << '\n';
+    row[0] = history.time(i);
+    for (int s = 0; s < 4; ++s) row[static_cast<std::size_t>(1 + s)] = history.value(s, i);
+    for (int p = 0; p <= SlidingHistory::STUCK; ++p) row[static_cast<std::size_t>(5 + p)] = history.part(p, i);
+    physics::write_run_row(out, row);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "energy_chart.hpp"
 #include "energy_history.hpp"
+#include "physics/run_record.hpp"
 
 #include <ctime>
 #include <filesystem>
@@ -46,14 +47,11 @@ std::filesystem::path save_folder();
 // [SECTION] Files
 // ---------------------------------------------------------------------------
 
-// The columns dipole-sim --csv writes, in its order.
-inline constexpr std::string_view CSV_HEADER =
-    "time,kinetic1,kinetic2,potential,total,kT,kinetic1_trans,kinetic1_rot,kinetic2_trans,kinetic2_rot,stuck";
+// The columns, as dipole-sim --csv writes them too (physics/run_record.hpp).
+inline constexpr std::string_view CSV_HEADER = physics::RUN_HEADER;
 
-// The header line, then one line per point of the history, oldest first:
-// numbers as printf's %.17g writes them in the C locale (they read back to
-// the same double), "nan" for any NaN, the stuck flag as 0 or 1; '\n' ends
-// every line.
+// The header line, then one line per point of the history, oldest first, in
+// the run record's form.
 void write_history_csv(std::ostream& out, const SlidingHistory& history);
 
 

@@ -26,6 +26,7 @@
 #include <system_error>
 
 #include "particle_system.hpp"
+#include "physics/run_record.hpp"
 
 using physics::ParticleSystem;
 
@@ -145,9 +146,9 @@ std::optional<Options> parse(int argc, char** argv) {
       ("every", "print every K-th step result (0: none; default 1 with --csv, else 0)", text())
       ("skip", "steps left out of the summary's statistics while the system relaxes "
                "(>= 0, fewer than --steps)", text()->default_value("0"))
-      ("csv", "print step results as CSV: a header, then time,kinetic1,kinetic2,potential,total,"
-              "kT,kinetic1_trans,kinetic1_rot,kinetic2_trans,kinetic2_rot,stuck (kT nan without gas,"
-              " stuck 0 or 1); the summary then goes to the standard error stream")
+      ("csv", "print step results as CSV: a header, then " + std::string(physics::RUN_HEADER) +
+                  " (kT nan without gas, stuck 0 or 1; the window's Save writes the same columns); the summary"
+                  " then goes to the standard error stream")
       ("h,help", "explain the options");
   // clang-format on
   // cxxopts reads "--m" as a malformed option; say what is meant.
@@ -290,28 +291,12 @@ void check_gas_fits(const Options& o) {
                                " box: its start grid (points 2.5 radii apart) has " + shown(points));
 }
 
-// The CSV columns: time, the step result, then the energy parts.
-constexpr std::array<const char*, 11> COLUMNS{
-    "time", "kinetic1", "kinetic2", "potential", "total", "kT",
-    "kinetic1_trans", "kinetic1_rot", "kinetic2_trans", "kinetic2_rot", "stuck"};
-constexpr std::size_t KT_COLUMN = 5;
-
-// The values of the columns after time; kT is nan without gas, and the last
-// is the stuck flag (0 or 1).
-std::array<double, 10> columns(const physics::StepResult& res, const physics::EnergyParts& parts) {
-  return {res[0], res[1], res[2], res[3], parts.kT, parts.translation[0], parts.rotation[0],
-          parts.translation[1], parts.rotation[1], parts.stuck ? 1.0 : 0.0};
-}
-
 int run(const Options& o) {
   ParticleSystem sys(o.count, o.radius, o.width, o.height, o.speed, o.d_radius, o.distance / 2,
                      o.charge, o.charge_mass, o.m, 1, o.seed);
   check_gas_fits(o);
   std::cout << std::setprecision(12);
-  if (o.csv && o.every > 0) {
-    for (std::size_t c = 0; c < COLUMNS.size(); ++c) std::cout << (c ? "," : "") << COLUMNS[c];
-    std::cout << '\n';
-  }
+  if (o.csv && o.every > 0) physics::write_run_header(std::cout);
 
   DipoleStats dip[2];
   Running gas;
@@ -327,21 +312,19 @@ int run(const Options& o) {
     }
     audit.add(sys);
     const physics::EnergyParts parts = sys.energy_parts();
-    const auto values = columns(res, parts);
+    const double time = static_cast<double>(step) * physics::DEMO_DT;
+    const physics::RunRow row = physics::run_row(time, res, parts);
     // kT is nan without gas; a gas gone wrong shows in the total.
-    for (std::size_t c = 1; c < COLUMNS.size(); ++c) {
-      if (c == KT_COLUMN || std::isfinite(values[c - 1])) continue;
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      if (c == physics::KT_COLUMN || std::isfinite(row[c])) continue;
       std::cout.flush();
-      std::cerr << "dipole-sim: step " << step << " gave a non-finite energy: " << COLUMNS[c] << " = ";
-      put(std::cerr, values[c - 1]) << "\n";
+      std::cerr << "dipole-sim: step " << step << " gave a non-finite energy: " << physics::RUN_COLUMNS[c] << " = ";
+      put(std::cerr, row[c]) << "\n";
       return 1;
     }
-    const double time = static_cast<double>(step) * physics::DEMO_DT;
     if (o.every > 0 && step % o.every == 0) {
       if (o.csv) {
-        std::cout << time;
-        for (const double v : values) put(std::cout << ',', v);
-        std::cout << '\n';
+        physics::write_run_row(std::cout, row);
       } else {
         std::cout << "step " << step << "  t " << time << "  K1 " << res[0] << "  K2 " << res[1]
                   << "  U " << res[2] << "  E " << res[3] << '\n';
