@@ -1,5 +1,5 @@
 // The program's loop and end, and what the browser alone needs, on the
-// desktop platforms.
+// desktop platforms (X11/POSIX and Windows).
 #include "platform.hpp"
 
 #include <cstdlib>

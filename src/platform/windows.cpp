@@ -1,0 +1,106 @@
+// The operating-system services on Windows: the DPI call, the console of a
+// GUI program started from one, the local time, the environment, the home
+// and documents folders, and moving a file to a name that must be free.
+#include "platform.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include <io.h>
+#include <windows.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+void mark_dpi_aware() {
+  // Looked up at run time, so that a system without the call gets the
+  // console line and start-up goes on.
+  HMODULE user32 = LoadLibraryA("user32.dll");
+  FARPROC call = user32 != nullptr ? GetProcAddress(user32, "SetProcessDPIAware") : nullptr;
+  if (call == nullptr) {
+    std::cout << "Ошибка установки DPI: " << "SetProcessDPIAware unavailable (error " << GetLastError() << ")"
+              << std::endl;
+    return;
+  }
+  reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(call))();  // result not examined
+}
+
+namespace {
+
+// True when the handle leads nowhere (a program of the GUI subsystem started
+// without redirection has no standard handles).
+bool leads_nowhere(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  return h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN;
+}
+
+// Reopens a C stream on the console, unbuffered, and makes it the process's
+// standard handle too, for writers that take the handle rather than the
+// stream.
+void to_console(FILE* stream, DWORD which) {
+  if (std::freopen("CONOUT$", "w", stream) == nullptr) return;
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
+}  // namespace
+
+void prepare_process() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  SDL_SetMainReady();
+  // Started from a console (cmd, PowerShell): write there. Streams the
+  // starter redirected to a file or a pipe keep their target. Started from
+  // Explorer there is no console to attach to, and none is opened.
+  const bool out_nowhere = leads_nowhere(STD_OUTPUT_HANDLE);
+  const bool err_nowhere = leads_nowhere(STD_ERROR_HANDLE);
+  if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;
+  SetConsoleOutputCP(CP_UTF8);
+  if (out_nowhere) to_console(stdout, STD_OUTPUT_HANDLE);
+  if (err_nowhere) to_console(stderr, STD_ERROR_HANDLE);
+}
+
+std::tm local_time(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
+std::optional<fs::path> environment_path(const char* name) {
+  const std::wstring wide_name(name, name + std::strlen(name));  // the names are ASCII
+  const wchar_t* value = _wgetenv(wide_name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return fs::path(value);
+}
+
+fs::path home_folder() { return environment_path("USERPROFILE").value_or(fs::path{}); }
+
+fs::path documents_folder() {
+  PWSTR wide = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &wide);
+  fs::path folder;
+  if (SUCCEEDED(result) && wide != nullptr) folder = fs::path(wide);
+  CoTaskMemFree(wide);  // freed whether or not the call succeeded; null is allowed
+  return folder;
+}
+
+bool move_without_replacing(const fs::path& from, const fs::path& to, std::error_code& error) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+    error.clear();
+    return true;
+  }
+  const DWORD code = GetLastError();
+  error = (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+              ? std::make_error_code(std::errc::file_exists)
+              : std::error_code(static_cast<int>(code), std::system_category());
+  return false;
+}
+}  // namespace platform
