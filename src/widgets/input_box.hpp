@@ -34,8 +34,8 @@ class InputBox {
   // Position and size in design coordinates, multiplied by app.scale and
   // truncated; the font is "couriernew", bold, at truncate(35 · scale) pixels.
   template <ScaleSource A>
-  InputBox(int x, int y, int w, int h, const A& app, std::string text = "")
-      : InputBox(x, y, w, h, static_cast<double>(app.scale), std::move(text)) {}
+  InputBox(int x, int y, int w, int h, const A& app, std::string initial_text = "")
+      : InputBox(x, y, w, h, static_cast<double>(app.scale), std::move(initial_text)) {}
 
   // One event: a press toggles or drops `active`; keys and typed text edit
   // the active box. Returns the entered text on Return, else nothing.

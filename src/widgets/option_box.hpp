@@ -32,10 +32,10 @@ class OptionBox {
   // std::invalid_argument when option_list is empty or `selected` is not an
   // index into it: the head could not show anything.
   template <ScaleSource A>
-  OptionBox(int x, int y, int w, int h, SDL_Color color, SDL_Color highlight_color, int font_size,
-            std::vector<std::string> option_list, const A& app, int selected = 0, bool back = false)
-      : OptionBox(x, y, w, h, color, highlight_color, font_size, std::move(option_list),
-                  static_cast<double>(app.scale), selected, back) {}
+  OptionBox(int x, int y, int w, int h, SDL_Color color_, SDL_Color highlight_color_, int font_size,
+            std::vector<std::string> option_list_, const A& app, int selected_ = 0, bool back_ = false)
+      : OptionBox(x, y, w, h, color_, highlight_color_, font_size, std::move(option_list_),
+                  static_cast<double>(app.scale), selected_, back_) {}
 
   // The head (highlighted while the pointer is over it) with the selected
   // option centred in black; when open, every row, the row under the pointer

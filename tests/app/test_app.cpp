@@ -22,7 +22,7 @@ struct Recorder {
 
 // A screen that logs its calls and runs a hook on _check_events.
 struct LogScreen {
-  LogScreen(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+  LogScreen(std::string name_, std::vector<std::string>& log_) : name(std::move(name_)), log(log_) {}
   void _check_events() {
     log.push_back(name + ".events");
     if (on_events) on_events();

@@ -55,7 +55,9 @@ TEST_F(RunButtonsTest, EachModeHasItsButtonsAndEachActsByItsAction) {
     b.follow(c.mode, c.failed);
     EXPECT_EQ(b.actions, c.actions);
     for (std::size_t i = 0; i < b.buttons.size(); ++i) {
-      if (c.english[i] != "RUS/ENG") EXPECT_NE(b.buttons[i].msg, c.english[i]);
+      if (c.english[i] != "RUS/ENG") {
+        EXPECT_NE(b.buttons[i].msg, c.english[i]);
+      }
       EXPECT_EQ(b.actions_at(centre(b.buttons[i])), std::vector<RunAction>{c.actions[i]});
     }
   }
