@@ -37,7 +37,8 @@ void BM_Chart(benchmark::State& state) {
   }();
   (void)ready;
   const auto h = make_history(state.range(0));
-  gfx::SurfacePtr window = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888), "window");
+  gfx::SurfacePtr window =
+      gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888), "window");
   for (auto _ : state) {
     // A fresh view every time, as the demonstration makes one each frame.
     demo::draw_energy_chart(window.get(), 0, 500, demo::chart_view(*h), true);

@@ -32,8 +32,7 @@ void run_steps(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["restarts"] = static_cast<double>(seed - 1);
 }
 

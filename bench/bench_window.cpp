@@ -18,7 +18,8 @@ namespace {
 
 std::string path_label(const app::App& app) {
   const std::string renderer = platform::surface_renderer(app.window);
-  return std::string(SDL_GetCurrentVideoDriver()) + (renderer.empty() ? ", " + app.present_path() : ", via " + renderer);
+  return std::string(SDL_GetCurrentVideoDriver()) +
+         (renderer.empty() ? ", " + app.present_path() : ", via " + renderer);
 }
 
 void BM_WindowFrame(benchmark::State& state) {
@@ -28,12 +29,7 @@ void BM_WindowFrame(benchmark::State& state) {
   demo.report(state);
   state.SetLabel(path_label(demo.app));
 }
-BENCHMARK(BM_WindowFrame)
-    ->Arg(0)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3)
-    ->UseRealTime();
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_TimeWarpMax(benchmark::State& state) {
   bench::RunningDemo demo;

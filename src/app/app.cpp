@@ -43,9 +43,7 @@ void exit_process(int status) {
 
 App::App() : exit_action_(exit_process) { start(std::nullopt); }
 
-App::App(int display_width, ExitAction exit_action) : exit_action_(std::move(exit_action)) {
-  start(display_width);
-}
+App::App(int display_width, ExitAction exit_action) : exit_action_(std::move(exit_action)) { start(display_width); }
 
 void App::start(std::optional<int> display_width) {
   platform::mark_dpi_aware();
@@ -55,8 +53,8 @@ void App::start(std::optional<int> display_width) {
   if (!display_width) display_width = platform::page_width();
   scale = (display_width ? *display_width : primary_display_width()) / DESIGN_WIDTH;
   const geo::Size size = window_size_for(scale);
-  window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
-                            SDL_WINDOW_SHOWN);
+  window =
+      SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, SDL_WINDOW_SHOWN);
   if (window == nullptr) gfx::throw_sdl_error("SDL_CreateWindow");
   SDL_Surface* window_surface = SDL_GetWindowSurface(window);
   if (window_surface == nullptr) {

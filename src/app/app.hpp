@@ -184,7 +184,7 @@ class App {
   // (the flag is flipped by several screens; one check a frame covers all).
   void follow_language();
   ExitAction exit_action_;
-  int title_language_ = -1;  // russian as of the last title: 1, 0, or -1 (none yet)
+  int title_language_ = -1;                         // russian as of the last title: 1, 0, or -1 (none yet)
   std::unique_ptr<platform::WindowCanvas> canvas_;  // draws and presents `screen`
 };
 

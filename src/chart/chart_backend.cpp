@@ -72,7 +72,8 @@ void update_display() {
 }
 
 int whole_pixels(double v, const char* what) {
-  if (!std::isfinite(v) || v < 0 || v > 1e5) throw std::invalid_argument(std::string("figure ") + what + " is not a usable number of pixels");
+  if (!std::isfinite(v) || v < 0 || v > 1e5)
+    throw std::invalid_argument(std::string("figure ") + what + " is not a usable number of pixels");
   return static_cast<int>(v);
 }
 
@@ -98,7 +99,8 @@ Uint8 RasterSurface::get_alpha() const {
 }
 
 SDL_Color RasterSurface::get_at(int x, int y) const {
-  if (!pixels_ || x < 0 || y < 0 || x >= pixels_->w || y >= pixels_->h) throw std::out_of_range("pixel outside the surface");
+  if (!pixels_ || x < 0 || y < 0 || x >= pixels_->w || y >= pixels_->h)
+    throw std::out_of_range("pixel outside the surface");
   const auto* row = static_cast<const std::uint8_t*>(pixels_->pixels) + static_cast<std::ptrdiff_t>(y) * pixels_->pitch;
   Uint32 v = *reinterpret_cast<const Uint32*>(row + x * 4);
   SDL_Color c{0, 0, 0, 255};
@@ -122,8 +124,10 @@ void RasterSurface::set_clip(std::optional<SDL_Rect> rect) {
 
 void RasterSurface::set_colorkey(std::optional<SDL_Color> key) {
   if (!pixels_) return;
-  if (key) SDL_SetColorKey(pixels_.get(), SDL_TRUE, SDL_MapRGB(pixels_->format, key->r, key->g, key->b));
-  else SDL_SetColorKey(pixels_.get(), SDL_FALSE, 0);
+  if (key)
+    SDL_SetColorKey(pixels_.get(), SDL_TRUE, SDL_MapRGB(pixels_->format, key->r, key->g, key->b));
+  else
+    SDL_SetColorKey(pixels_.get(), SDL_FALSE, 0);
 }
 
 void RasterSurface::fill(SDL_Color c) {
@@ -171,8 +175,10 @@ std::vector<plot::Artist*> FigureSurface::get_interactive_artists(plot::Renderer
                    [](const plot::Artist* a, const plot::Artist* b) { return a->get_zorder() < b->get_zorder(); });
 
   auto apply_aspect = [&](plot::Axes& ax) {
-    if (ax.locator) ax.apply_aspect(ax.locator(ax, renderer));
-    else ax.apply_aspect();
+    if (ax.locator)
+      ax.apply_aspect(ax.locator(ax, renderer));
+    else
+      ax.apply_aspect();
   };
   for (plot::Axes* ax : axes()) {
     apply_aspect(*ax);
@@ -297,7 +303,8 @@ SDL_Surface* ChartManager::get_main_display() {
   Display& d = display();
   SDL_Surface* m = canvas->main_display;
   if (m != nullptr && m == d.surface && m->w == w && m->h == h) return m;
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) gfx::throw_sdl_error("SDL_InitSubSystem");
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    gfx::throw_sdl_error("SDL_InitSubSystem");
   if (d.surface != nullptr) gfx::forget(d.surface);
   if (d.window == nullptr) {
     d.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_SHOWN);
@@ -313,7 +320,8 @@ SDL_Surface* ChartManager::get_main_display() {
 }
 
 void ChartManager::show(std::optional<bool> block) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) gfx::throw_sdl_error("SDL_InitSubSystem");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+    gfx::throw_sdl_error("SDL_InitSubSystem");
   SDL_Surface* screen = get_main_display();
   FrameClock clock;
   if (!canvas->blitting) canvas->draw();
@@ -357,7 +365,8 @@ void register_backend() {
   b.new_figure_manager = [](int num, const plot::FigureArgs& args) -> std::unique_ptr<plot::FigureManagerBase> {
     return new_figure_manager(num, args);
   };
-  b.new_figure_manager_given_figure = [](int num, std::unique_ptr<plot::Figure> fig) -> std::unique_ptr<plot::FigureManagerBase> {
+  b.new_figure_manager_given_figure =
+      [](int num, std::unique_ptr<plot::Figure> fig) -> std::unique_ptr<plot::FigureManagerBase> {
     auto* fs = dynamic_cast<FigureSurface*>(fig.get());
     if (fs == nullptr) throw std::invalid_argument("the chart backend draws FigureSurface figures only");
     fig.release();
@@ -377,8 +386,7 @@ void register_backend() {
     logger->set_level(spdlog::level::warn);
     spdlog::register_logger(logger);
   }
-  logger->warn("{} is still in development; please see the project's page on its code-hosting service.",
-               BACKEND_NAME);
+  logger->warn("{} is still in development; please see the project's page on its code-hosting service.", BACKEND_NAME);
 }
 
 }  // namespace chart

@@ -121,10 +121,10 @@ class ChartCanvas : public plot::FigureCanvasBase {
 
   // The same object as plot::FigureCanvasBase::figure, with its own type.
   FigureSurface* figure = nullptr;
-  bool blitting = false;                              // set by blit(), never reset
-  std::unique_ptr<ChartRenderer> renderer;            // made by the first get_renderer()
-  const plot::Figure* _last_fig = nullptr;            // the figure `renderer` was made for
-  SDL_Surface* main_display = nullptr;                // the window surface a manager opened
+  bool blitting = false;                    // set by blit(), never reset
+  std::unique_ptr<ChartRenderer> renderer;  // made by the first get_renderer()
+  const plot::Figure* _last_fig = nullptr;  // the figure `renderer` was made for
+  SDL_Surface* main_display = nullptr;      // the window surface a manager opened
 
   // Extension → description, shared by all canvases.
   static const std::map<std::string, std::string>& filetypes();

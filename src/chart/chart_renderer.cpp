@@ -62,8 +62,10 @@ bool clip_segment(Point& a, Point& b, double x0, double y0, double x1, double y1
       continue;
     }
     const double r = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
     if (t0 > t1) return false;
   }
   const Point a0 = a;
@@ -201,9 +203,13 @@ void ChartRenderer::line(Point a, Point b, SDL_Color c, int w, bool aa) {
   flush_mask();
   SDL_Renderer* r = gfx::renderer_for(s);
   gfx_pending_ = true;
-  if (aa) aalineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), c.r, c.g, c.b, 255);
-  else if (w <= 1) lineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), c.r, c.g, c.b, 255);
-  else thickLineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), static_cast<Uint8>(std::min(w, 255)), c.r, c.g, c.b, 255);
+  if (aa)
+    aalineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), c.r, c.g, c.b, 255);
+  else if (w <= 1)
+    lineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), c.r, c.g, c.b, 255);
+  else
+    thickLineRGBA(r, px16(a.x), px16(a.y), px16(b.x), px16(b.y), static_cast<Uint8>(std::min(w, 255)), c.r, c.g, c.b,
+                  255);
 }
 
 // A line w pixels thick: along its major axis, one span per pixel step,
@@ -254,8 +260,10 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
       const int lo = static_cast<int>(std::max<std::int64_t>(s0, 0));
       const int hi = static_cast<int>(std::min<std::int64_t>(s0 + count, minor_end));
       if (lo >= hi) return;
-      if (x_major) mask_.set_inside(m, m_end - 1, lo, hi - 1);
-      else mask_.set_inside(lo, hi - 1, m, m_end - 1);
+      if (x_major)
+        mask_.set_inside(m, m_end - 1, lo, hi - 1);
+      else
+        mask_.set_inside(lo, hi - 1, m, m_end - 1);
     };
     if (m0 <= m1 && (fixed >> 16) == ((fixed + step * (m1 - m0)) >> 16)) {
       rect(m0, m1 + 1, fixed >> 16);  // the start never moves (the starts are monotonic)
@@ -264,8 +272,12 @@ void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
         const std::int64_t s0 = fixed >> 16;
         // Steps until the start moves; the operands fit 32 bits (|step| ≤ 2^16).
         std::int64_t n = m1 - m + 1;
-        if (step > 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>((s0 + 1) * 65536 - fixed + step - 1) / static_cast<std::uint32_t>(step));
-        if (step < 0) n = std::min<std::int64_t>(n, static_cast<std::uint32_t>(fixed - s0 * 65536) / static_cast<std::uint32_t>(-step) + 1);
+        if (step > 0)
+          n = std::min<std::int64_t>(
+              n, static_cast<std::uint32_t>((s0 + 1) * 65536 - fixed + step - 1) / static_cast<std::uint32_t>(step));
+        if (step < 0)
+          n = std::min<std::int64_t>(
+              n, static_cast<std::uint32_t>(fixed - s0 * 65536) / static_cast<std::uint32_t>(-step) + 1);
         const int m_end = m + static_cast<int>(n);
         rect(m, m_end, s0);
         fixed += step * n;
@@ -302,7 +314,8 @@ void ChartRenderer::make_disc(int w) {
     rows.emplace_back(px(-half), px(half) - 1);
   }
   auto covered = [&](int j, int dcol) {
-    return j >= 0 && j < w && rows[static_cast<std::size_t>(j)].first <= dcol && dcol <= rows[static_cast<std::size_t>(j)].second;
+    return j >= 0 && j < w && rows[static_cast<std::size_t>(j)].first <= dcol &&
+           dcol <= rows[static_cast<std::size_t>(j)].second;
   };
   int lo = 0, hi = -1;
   for (const auto& [first, last] : rows) lo = std::min(lo, first), hi = std::max(hi, last);
@@ -321,8 +334,10 @@ void ChartRenderer::make_disc(int w) {
       int r1 = j;
       while (covered(r1 + 1, dcol)) ++r1;
       auto same_rows = [&](const DiscRun& d) { return d.dx1 == dcol - 1 && d.r0 == j && d.r1 == r1; };
-      if (auto it = std::find_if(disc_runs_.begin(), disc_runs_.end(), same_rows); it != disc_runs_.end()) it->dx1 = dcol;
-      else disc_runs_.push_back({dcol, dcol, j, r1});
+      if (auto it = std::find_if(disc_runs_.begin(), disc_runs_.end(), same_rows); it != disc_runs_.end())
+        it->dx1 = dcol;
+      else
+        disc_runs_.push_back({dcol, dcol, j, r1});
     }
   }
 }
@@ -422,7 +437,8 @@ void ChartRenderer::draw_text(plot::GraphicsContextBase& gc, double x, double y,
 
 void ChartRenderer::copy(SDL_Surface* src, Point top_left) {
   SDL_Surface* dst = target();
-  if (!std::isfinite(top_left.x) || !std::isfinite(top_left.y)) throw std::invalid_argument("a copy position is not finite");
+  if (!std::isfinite(top_left.x) || !std::isfinite(top_left.y))
+    throw std::invalid_argument("a copy position is not finite");
   SDL_Rect at{px(std::clamp(top_left.x, -1e6, 1e6)), px(std::clamp(top_left.y, -1e6, 1e6)), 0, 0};
   flush();
   if (SDL_BlitSurface(src, nullptr, dst, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
@@ -436,7 +452,8 @@ void ChartRenderer::draw_image(plot::GraphicsContextBase&, double x, double y, c
   const std::size_t row_bytes = static_cast<std::size_t>(im.cols) * 4;
   for (int r = 0; r < im.rows; ++r) {  // last row on top
     const std::uint8_t* from = im.rgba.data() + static_cast<std::size_t>(im.rows - 1 - r) * row_bytes;
-    std::copy(from, from + row_bytes, static_cast<std::uint8_t*>(src->pixels) + static_cast<std::ptrdiff_t>(r) * src->pitch);
+    std::copy(from, from + row_bytes,
+              static_cast<std::uint8_t*>(src->pixels) + static_cast<std::ptrdiff_t>(r) * src->pitch);
   }
   SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
   copy(src.get(), {x, dst->h - y - im.rows});

@@ -92,12 +92,12 @@ class ChartRenderer : public plot::RendererBase {
  private:
   void thick_line(plot::Point a, plot::Point b, SDL_Color c, int w);
   void make_disc(int w);  // disc_runs_ and disc_columns_ for diameter w
-  void flush_gfx();   // runs what SDL2_gfx queued
-  void flush_mask();  // writes the gathered thick-line pixels (after flush_gfx)
+  void flush_gfx();       // runs what SDL2_gfx queued
+  void flush_mask();      // writes the gathered thick-line pixels (after flush_gfx)
 
-  bool gfx_pending_ = false;  // SDL2_gfx drew since the last flush
+  bool gfx_pending_ = false;             // SDL2_gfx drew since the last flush
   std::vector<plot::Segment> segments_;  // draw_path's buffer, kept for its storage
-  plot::Point last_cap_{};    // where the previous thick segment ended
+  plot::Point last_cap_{};               // where the previous thick segment ended
   bool has_last_cap_ = false;
   // Thick lines of the current path, written by flush_mask: the pixels,
   // their colour and the surface they belong to.
@@ -110,7 +110,7 @@ class ChartRenderer : public plot::RendererBase {
     int dx0, dx1, r0, r1;
   };
   std::vector<DiscRun> disc_runs_;
-  int disc_left_ = 0, disc_right_ = -1;  // the columns the disc spans about its centre
+  int disc_left_ = 0, disc_right_ = -1;      // the columns the disc spans about its centre
   std::vector<std::uint64_t> disc_columns_;  // their rows as bits (row j: bit j), for w ≤ 64
 };
 

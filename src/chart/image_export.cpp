@@ -17,10 +17,12 @@ void write_image(SDL_Surface* surface, const std::string& filename) {
   if (surface == nullptr) throw std::invalid_argument("no surface to write");
   const auto dot = filename.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : filename.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
 
   // stb takes tightly described rows of RGB bytes.
-  gfx::SurfacePtr rgb = gfx::adopt(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0), "SDL_ConvertSurfaceFormat");
+  gfx::SurfacePtr rgb =
+      gfx::adopt(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0), "SDL_ConvertSurfaceFormat");
   const int w = rgb->w, h = rgb->h;
   const void* data = rgb->pixels;
   int ok = 0;
@@ -32,9 +34,12 @@ void write_image(SDL_Surface* surface, const std::string& filename) {
     for (int y = 0; y < h; ++y)
       std::copy_n(static_cast<const unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * rgb->pitch, w * 3,
                   packed.data() + static_cast<std::size_t>(y) * w * 3);
-    if (ext == "bmp") ok = stbi_write_bmp(filename.c_str(), w, h, 3, packed.data());
-    else if (ext == "tga") ok = stbi_write_tga(filename.c_str(), w, h, 3, packed.data());
-    else ok = stbi_write_jpg(filename.c_str(), w, h, 3, packed.data(), 95);
+    if (ext == "bmp")
+      ok = stbi_write_bmp(filename.c_str(), w, h, 3, packed.data());
+    else if (ext == "tga")
+      ok = stbi_write_tga(filename.c_str(), w, h, 3, packed.data());
+    else
+      ok = stbi_write_jpg(filename.c_str(), w, h, 3, packed.data(), 95);
   }
   if (ok == 0) throw std::runtime_error("cannot write image file " + filename);
 }

@@ -34,8 +34,8 @@ CircleStamps::Stamp CircleStamps::make_stamp(std::uint32_t format, int radius, g
   const int c = radius + MARGIN;
   const int side = 2 * c + 1;
   const std::size_t pixels = static_cast<std::size_t>(side) * side;
-  gfx::SurfacePtr probe = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, format),
-                                     "SDL_CreateRGBSurfaceWithFormat");
+  gfx::SurfacePtr probe =
+      gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, format), "SDL_CreateRGBSurfaceWithFormat");
   // results[d * pixels + p]: pixel p after the circle, every byte of every
   // pixel having been d.
   std::vector<std::uint32_t> results(256 * pixels);

@@ -60,7 +60,7 @@ class CircleStamps {
     std::uint32_t table;  // ... else index of 4 consecutive byte tables
   };
   struct Stamp {
-    bool usable = false;  // false: the circle reached the probe's border
+    bool usable = false;                           // false: the circle reached the probe's border
     int left = 0, right = 0, top = 0, bottom = 0;  // extent of the ops around the centre
     std::vector<Op> ops;
     std::vector<std::array<std::uint8_t, 256>> tables;

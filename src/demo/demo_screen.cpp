@@ -105,11 +105,11 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
 std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system() const {
   const double half_r = r / 2;
   if (options_.seed) {
-    return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius,
-                                                     half_r, charge, charge_mass, m, scale0, *options_.seed);
+    return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius, half_r,
+                                                     charge, charge_mass, m, scale0, *options_.seed);
   }
-  return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius,
-                                                   half_r, charge, charge_mass, m, scale0);
+  return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius, half_r,
+                                                   charge, charge_mass, m, scale0);
 }
 
 // ---------------------------------------------------------------------------
@@ -142,7 +142,7 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
 void DemoScreen::take_parameters() {
   const std::array<int, PARAMETERS> v = panel.values();
   particles_number = v[0];
-  const std::array<double*, PARAMETERS - 1> fields{&speed, &radius, &width, &height, &d_radius,
+  const std::array<double*, PARAMETERS - 1> fields{&speed, &radius, &width,       &height, &d_radius,
                                                    &r,     &charge, &charge_mass, &m};
   for (std::size_t i = 1; i < v.size(); ++i) *fields[i - 1] = v[i];
   particle_system->charge = charge;
@@ -369,8 +369,10 @@ void DemoScreen::draw_dipoles() {
     const bool finite = std::isfinite(wx1) && std::isfinite(wy1) && std::isfinite(wx2) && std::isfinite(wy2);
     if (finite && !(drawable(wx1) && drawable(wy1) && drawable(wx2) && drawable(wy2))) {
       double x1 = wx1, y1 = wy1, x2 = wx2, y2 = wy2;
-      if (drawable(wx1) && drawable(wy1)) circles_.draw(screen, {geo::to_pixels(wx1), geo::to_pixels(wy1)}, rad, geo::Color::BLUE);
-      if (drawable(wx2) && drawable(wy2)) circles_.draw(screen, {geo::to_pixels(wx2), geo::to_pixels(wy2)}, rad, geo::Color::RED);
+      if (drawable(wx1) && drawable(wy1))
+        circles_.draw(screen, {geo::to_pixels(wx1), geo::to_pixels(wy1)}, rad, geo::Color::BLUE);
+      if (drawable(wx2) && drawable(wy2))
+        circles_.draw(screen, {geo::to_pixels(wx2), geo::to_pixels(wy2)}, rad, geo::Color::RED);
       if (line_width < 1 || !clip_far(x1, y1, x2, y2)) continue;
       const SDL_Color col = draw::to_sdl(dipole_colors[k]);
       if (thickLineRGBA(gfx::renderer_for(screen), line_coordinate(x1), line_coordinate(y1), line_coordinate(x2),
@@ -380,17 +382,15 @@ void DemoScreen::draw_dipoles() {
       }
       continue;
     }
-    circles_.draw(screen, {sim_to_pixels(px, scale0, scale), sim_to_pixels(py, scale0, scale)}, rad,
-                  geo::Color::BLUE);
-    circles_.draw(screen, {sim_to_pixels(nx, scale0, scale), sim_to_pixels(ny, scale0, scale)}, rad,
-                  geo::Color::RED);
+    circles_.draw(screen, {sim_to_pixels(px, scale0, scale), sim_to_pixels(py, scale0, scale)}, rad, geo::Color::BLUE);
+    circles_.draw(screen, {sim_to_pixels(nx, scale0, scale), sim_to_pixels(ny, scale0, scale)}, rad, geo::Color::RED);
     // The line joins the unrounded scaled ends, placed on the nearest pixels.
     const Sint16 x1 = line_coordinate(px / scale0 * scale), y1 = line_coordinate(py / scale0 * scale);
     const Sint16 x2 = line_coordinate(nx / scale0 * scale), y2 = line_coordinate(ny / scale0 * scale);
     if (line_width < 1) continue;  // a line 0 pixels wide shows nothing
     const SDL_Color col = draw::to_sdl(dipole_colors[k]);
-    if (thickLineRGBA(gfx::renderer_for(screen), x1, y1, x2, y2, static_cast<Uint8>(std::min(line_width, 255)),
-                      col.r, col.g, col.b, 255) != 0) {
+    if (thickLineRGBA(gfx::renderer_for(screen), x1, y1, x2, y2, static_cast<Uint8>(std::min(line_width, 255)), col.r,
+                      col.g, col.b, 255) != 0) {
       gfx::throw_sdl_error("thickLineRGBA");
     }
   }

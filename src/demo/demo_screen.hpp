@@ -198,8 +198,8 @@ class DemoScreen {
   TextImages texts_;
   Readout readout_;
   CircleStamps circles_;
-  std::vector<geo::Position> gas_centres_;  // reused every frame
-  long frame_steps_ = 0;                    // steps taken by the frame being drawn
+  std::vector<geo::Position> gas_centres_;    // reused every frame
+  long frame_steps_ = 0;                      // steps taken by the frame being drawn
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
 };
 

@@ -71,7 +71,8 @@ plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian, const Sho
   const Texts& t = russian ? kRussian : kEnglish;
   auto [fig, ax] = plot::subplots();
   try {
-    for (std::size_t i = 0; i < h.data.size(); ++i) ax->plot(h.times, h.data[i], SERIES_COLORS[i]).set_visible(shown[i]);
+    for (std::size_t i = 0; i < h.data.size(); ++i)
+      ax->plot(h.times, h.data[i], SERIES_COLORS[i]).set_visible(shown[i]);
     ax->set_xlabel(t.xlabel, kTextSize);
     ax->set_title(t.title, kTextSize);
     // Lower limits: the oldest time, and the lowest of the shown ones among

@@ -60,8 +60,10 @@ void WindowStats::resync(std::span<const double> first, std::span<const double> 
   for (auto part : {first, second}) {
     for (double x : part) {
       ++n;
-      if (std::isfinite(x)) total += x;
-      else ++bad;
+      if (std::isfinite(x))
+        total += x;
+      else
+        ++bad;
     }
   }
   const std::size_t good = n - bad;

@@ -75,8 +75,8 @@ class WindowStats {
   };
   double shift_ = 0;
   Sum s1_, s2_;
-  std::size_t n_ = 0;          // all values, finite or not
-  std::size_t non_finite_ = 0; // of which not finite
+  std::size_t n_ = 0;           // all values, finite or not
+  std::size_t non_finite_ = 0;  // of which not finite
 };
 
 // The smallest and largest finite values of a sliding window, O(1)
@@ -121,14 +121,14 @@ std::pair<double, double> two_pass_stats(std::span<const double> first, std::spa
 // first value slides out of the window. No pass over the window.
 class BlockAverages {
  public:
-  static constexpr std::size_t BASE = 32;       // values in a block of the shortest length
-  static constexpr int LEVELS = 14;             // lengths 32 ... 32·2^13 = 262,144
-  static constexpr std::size_t MIN_BLOCKS = 16; // whole blocks a length needs to count
+  static constexpr std::size_t BASE = 32;        // values in a block of the shortest length
+  static constexpr int LEVELS = 14;              // lengths 32 ... 32·2^13 = 262,144
+  static constexpr std::size_t MIN_BLOCKS = 16;  // whole blocks a length needs to count
 
   struct Estimate {
     double error = std::numeric_limits<double>::quiet_NaN();  // of the window's mean; NaN: too few blocks
-    std::size_t block_length = 0;                               // L of the estimate
-    std::size_t blocks = 0;                                     // whole blocks of that length in the window
+    std::size_t block_length = 0;                             // L of the estimate
+    std::size_t blocks = 0;                                   // whole blocks of that length in the window
   };
 
   // Empties it; the next value added has sequence number `origin`.
@@ -143,8 +143,8 @@ class BlockAverages {
  private:
   struct Level {
     std::size_t length = 0;
-    double partial = 0;     // sum of the values of the block being filled
-    std::size_t filled = 0; // how many it has
+    double partial = 0;                                   // sum of the values of the block being filled
+    std::size_t filled = 0;                               // how many it has
     std::deque<std::pair<std::uint64_t, double>> blocks;  // whole blocks: first sequence number, mean
     WindowStats means;
     std::size_t since_resync = 0;
@@ -167,8 +167,8 @@ class BlockAverages {
 // read as at most two contiguous runs, oldest first.
 class SlidingHistory {
  public:
-  static constexpr double DEFAULT_SPAN = 20;                // time units the window spans
-  static constexpr std::size_t DEFAULT_MAX_POINTS = 250'000; // hard bound on points kept
+  static constexpr double DEFAULT_SPAN = 20;                  // time units the window spans
+  static constexpr std::size_t DEFAULT_MAX_POINTS = 250'000;  // hard bound on points kept
   // How many recordings pass between two exact resyncs of the statistics.
   static constexpr std::uint32_t RESYNC_EVERY = 1u << 15;
 
@@ -182,10 +182,8 @@ class SlidingHistory {
   enum Part : int { KT = 0, TRANS1 = 1, ROT1 = 2, TRANS2 = 3, ROT2 = 4, STUCK = 5 };
   using Parts = std::array<double, PARTS>;
   // Parts of a step that says nothing of them.
-  static constexpr Parts NO_PARTS{std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::quiet_NaN(),
+  static constexpr Parts NO_PARTS{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                                   std::numeric_limits<double>::quiet_NaN(), 0};
 
   // span: the slide begins once the last time minus the first is >= span.
@@ -251,7 +249,7 @@ class SlidingHistory {
   double at(int column, std::size_t i) const { return cols_[column][wrap(head_ + i)]; }
   std::size_t wrap(std::size_t i) const { return i < cap_ ? i : i - cap_; }
   Segments segments(int column) const;
-  void grow();            // doubles the capacity (bounded), live points first
+  void grow();  // doubles the capacity (bounded), live points first
   void pop_front();
   void resync_stats();
 
@@ -264,10 +262,10 @@ class SlidingHistory {
   std::array<BlockAverages, 2> kinetic_blocks_;
   std::array<WindowStats, PARTS> parts_;
   std::array<SlidingExtremes, FIRST_PART> extremes_;  // the times and the four series
-  std::array<plot::RingExtremes, 4> run_extremes_;     // series 0..3, slot by slot
+  std::array<plot::RingExtremes, 4> run_extremes_;    // series 0..3, slot by slot
   std::array<std::size_t, 4> non_finite_{};           // values not finite in the window
-  bool times_rise_ = true;  // every time since the reset finite, none below the one before
-  std::uint64_t first_seq_ = 0;  // sequence number of the oldest point
+  bool times_rise_ = true;                            // every time since the reset finite, none below the one before
+  std::uint64_t first_seq_ = 0;                       // sequence number of the oldest point
   std::uint32_t since_resync_ = 0;
 };
 

@@ -21,9 +21,9 @@ ParameterPanel::ParameterPanel(SDL_Surface* surface, double scale) {
     sliders_.emplace_back(surface, geo::to_pixels(COLUMN_X * scale), geo::to_pixels(row.track_y * scale),
                           geo::to_pixels(TRACK_W * scale), geo::to_pixels(TRACK_H * scale), row.min, row.max,
                           row.initial, row.step);
-    gui::TextBox& box = boxes_.emplace_back(surface, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
-                                            geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale),
-                                            BOX_FONT_SIZE);
+    gui::TextBox& box =
+        boxes_.emplace_back(surface, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
+                            geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
     box.select_on_focus = true;  // a click then typing replaces the value
   }
 }

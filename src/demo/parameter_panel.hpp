@@ -26,16 +26,16 @@ inline constexpr int PARAMETERS = 10;
 // In the order the sliders are made (the particle mass last, though it sits
 // third).
 inline constexpr std::array<ParameterRow, PARAMETERS> PARAMETER_ROWS{{
-    {50, 0, 2000, 0, 1, 70, "Количество частиц", "Number of particles"},                // particles_number
+    {50, 0, 2000, 0, 1, 70, "Количество частиц", "Number of particles"},                       // particles_number
     {150, 1, 100000, 50000, 1, 170, "Средняя скорость частиц", "Average speed of particles"},  // speed
-    {350, 1, 10, 1, 1, 370, "Радиус частицы", "Particle radius"},                       // radius
-    {450, 300, 1500, 1500, 100, 470, "Ширина", "Width"},                                // width
-    {550, 300, 500, 500, 100, 570, "Высота", "Height"},                                 // height
-    {650, 1, 15, 5, 1, 670, "Радиус заряда", "Charge radius"},                          // d_radius
-    {750, 30, 200, 30, 2, 770, "Расстояние между зарядами", "Distance between charges"},  // r
-    {850, 0, 10, 1, 1, 870, "Величина заряда", "Charge value"},                         // charge
-    {950, 1, 50, 1, 1, 970, "Масса заряда", "Charge mass"},                             // charge_mass
-    {250, 1, 50, 1, 1, 270, "Масса частицы", "Particle mass"},                          // m
+    {350, 1, 10, 1, 1, 370, "Радиус частицы", "Particle radius"},                              // radius
+    {450, 300, 1500, 1500, 100, 470, "Ширина", "Width"},                                       // width
+    {550, 300, 500, 500, 100, 570, "Высота", "Height"},                                        // height
+    {650, 1, 15, 5, 1, 670, "Радиус заряда", "Charge radius"},                                 // d_radius
+    {750, 30, 200, 30, 2, 770, "Расстояние между зарядами", "Distance between charges"},       // r
+    {850, 0, 10, 1, 1, 870, "Величина заряда", "Charge value"},                                // charge
+    {950, 1, 50, 1, 1, 970, "Масса заряда", "Charge mass"},                                    // charge_mass
+    {250, 1, 50, 1, 1, 270, "Масса частицы", "Particle mass"},                                 // m
 }};
 
 // Labels are numbered top to bottom, one a row, each 30 above its track.

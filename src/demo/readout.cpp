@@ -26,8 +26,8 @@ void Readout::draw(SDL_Surface* screen, double scale, const SlidingHistory& hist
       // A cell's room: to the next column, a lone line's to the area's
       // right end (the first line's to the Save control).
       const double right = cells.size() > 1 && c + 1 < cells.size() ? READOUT_COLUMNS[c + 1] - 4
-                           : row == 0                                 ? READOUT_FIRST_RIGHT
-                                                                      : READOUT_RIGHT;
+                           : row == 0                               ? READOUT_FIRST_RIGHT
+                                                                    : READOUT_RIGHT;
       const geo::Position at{geo::to_pixels(READOUT_COLUMNS[c] * scale), geo::to_pixels(y * scale)};
       const int room = geo::to_pixels(right * scale) - at.x;
       const std::string key = std::to_string(room) + '|' + cells[c];

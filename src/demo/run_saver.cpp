@@ -160,10 +160,8 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
     if (folder.empty()) throw SaveFailure{std::make_error_code(std::errc::no_such_file_or_directory), {}};
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-      throw SaveFailure{ec && ec != std::errc::no_such_file_or_directory
-                            ? ec
-                            : std::make_error_code(std::errc::not_a_directory),
-                        {}};
+      throw SaveFailure{
+          ec && ec != std::errc::no_such_file_or_directory ? ec : std::make_error_code(std::errc::not_a_directory), {}};
     }
     // Temporary names of this save alone, hidden, with the extension the
     // chart export goes by.

@@ -54,7 +54,6 @@ inline constexpr std::string_view CSV_HEADER = physics::RUN_HEADER;
 // the run record's form.
 void write_history_csv(std::ostream& out, const SlidingHistory& history);
 
-
 // "dipoles-YYYY-MM-DD_HH-MM-SS" of a local time.
 std::string save_stem(const std::tm& local);
 
@@ -100,7 +99,6 @@ SaveMessage save_message(const SaveResult& result, bool russian);
 // whole when it fits, else with characters taken out of the middle of
 // `name` for an ellipsis ("dipoles-20…-07-2"), as many as needed and no
 // more; when even a bare ellipsis is too wide, that line.
-std::string fit_message(const SaveMessage& message, const std::function<int(const std::string&)>& width,
-                        int max_width);
+std::string fit_message(const SaveMessage& message, const std::function<int(const std::string&)>& width, int max_width);
 
 }  // namespace demo

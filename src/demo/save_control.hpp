@@ -46,7 +46,7 @@ class SaveControl {
  private:
   app::App& app_;
   TTF_Font* font_;
-  std::array<std::string, 2> lines_;   // English, Russian
+  std::array<std::string, 2> lines_;  // English, Russian
   std::array<gfx::SurfacePtr, 2> images_;
   bool button_russian_;  // the language the button was made in
 };

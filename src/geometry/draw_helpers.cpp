@@ -66,8 +66,7 @@ void draw_filled_circle(SDL_Surface* surface, Position pos, int radius, Color co
   if (filledCircleRGBA(r, x, y, rad, c.r, c.g, c.b, 255) != 0) gfx::throw_sdl_error("filledCircleRGBA");
 }
 
-ArrowPolygons arrow_polygons(Vec2 start, Vec2 end, double body_width, double head_width,
-                             double head_height) {
+ArrowPolygons arrow_polygons(Vec2 start, Vec2 end, double body_width, double head_width, double head_height) {
   // a = start - end points back along the arrow. Rotating the local frame
   // (arrow along +y, from start) by phi = 90 deg + atan2(a.y, a.x) lays it
   // on the arrow; for start == end atan2(0, 0) = 0 and the head points -x.
@@ -91,8 +90,8 @@ ArrowPolygons arrow_polygons(Vec2 start, Vec2 end, double body_width, double hea
     const double b = length - head_height;
     const Vec2 tb = rot(0, b / 2);
     out.has_body = true;
-    out.body = {place(-body_width / 2, b / 2, tb), place(body_width / 2, b / 2, tb),
-                place(body_width / 2, -b / 2, tb), place(-body_width / 2, -b / 2, tb)};
+    out.body = {place(-body_width / 2, b / 2, tb), place(body_width / 2, b / 2, tb), place(body_width / 2, -b / 2, tb),
+                place(-body_width / 2, -b / 2, tb)};
   }
   return out;
 }
@@ -121,8 +120,8 @@ void fill_polygon(SDL_Renderer* r, const std::array<Vec2, N>& pts, SDL_Color col
 
 }  // namespace
 
-void draw_arrow(SDL_Surface* surface, Vec2 start, Vec2 end, SDL_Color color, double body_width,
-                double head_width, double head_height) {
+void draw_arrow(SDL_Surface* surface, Vec2 start, Vec2 end, SDL_Color color, double body_width, double head_width,
+                double head_height) {
   const ArrowPolygons poly = arrow_polygons(start, end, body_width, head_width, head_height);
   SDL_Renderer* r = gfx::renderer_for(surface);
   fill_polygon(r, poly.head, color);
@@ -133,8 +132,8 @@ void draw_arrow(SDL_Surface* surface, Vec2 start, Vec2 end, SDL_Color color, dou
 // [SECTION] Text
 // ---------------------------------------------------------------------------
 
-void draw_text_anchored(SDL_Surface* surface, std::string_view text, TTF_Font* font, Color color,
-                        Position pos, PositionOrientation ort) {
+void draw_text_anchored(SDL_Surface* surface, std::string_view text, TTF_Font* font, Color color, Position pos,
+                        PositionOrientation ort) {
   gfx::SurfacePtr image = fonts::render(font, text, to_sdl(color), /*antialias=*/true);
   const Size size{image->w, image->h};
   const Position top_left = geo::orient_pos(pos, size, ort, PositionOrientation::TOP_LEFT);
@@ -182,8 +181,8 @@ bool mouse_get_clicked() {
 
 PixelArray surface_to_array(SDL_Surface* surface) {
   // Going through RGB24 handles every pixel format (and palettes) alike.
-  gfx::SurfacePtr rgb = gfx::adopt(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0),
-                                   "SDL_ConvertSurfaceFormat");
+  gfx::SurfacePtr rgb =
+      gfx::adopt(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0), "SDL_ConvertSurfaceFormat");
   PixelArray out;
   out.height = rgb->h;
   out.width = rgb->w;
@@ -192,7 +191,8 @@ PixelArray surface_to_array(SDL_Surface* surface) {
   const auto* src = static_cast<const std::uint8_t*>(rgb->pixels);
   const std::size_t row_bytes = static_cast<std::size_t>(out.width) * 3;
   for (int y = 0; y < out.height; ++y) {
-    if (row_bytes > 0) std::memcpy(out.data.data() + y * row_bytes, src + static_cast<std::size_t>(y) * rgb->pitch, row_bytes);
+    if (row_bytes > 0)
+      std::memcpy(out.data.data() + y * row_bytes, src + static_cast<std::size_t>(y) * rgb->pitch, row_bytes);
   }
   SDL_UnlockSurface(rgb.get());
   return out;
@@ -200,8 +200,8 @@ PixelArray surface_to_array(SDL_Surface* surface) {
 
 gfx::SurfacePtr resize_surface(SDL_Surface* source, Size size) {
   if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("resize to an empty size");
-  gfx::SurfacePtr src = gfx::adopt(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0),
-                                   "SDL_ConvertSurfaceFormat");
+  gfx::SurfacePtr src =
+      gfx::adopt(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0), "SDL_ConvertSurfaceFormat");
   gfx::SurfacePtr dst = gfx::make_rgba_surface(size.width, size.height);
   const long long sw = src->w, sh = src->h, tw = size.width, th = size.height;
   if (sw == 0 || sh == 0) return dst;

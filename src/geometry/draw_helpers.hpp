@@ -96,8 +96,8 @@ void draw_arrow(SDL_Surface* surface, Vec2 start, Vec2 end, SDL_Color color, dou
 
 // Renders `text` anti-aliased on a transparent background and blends it onto
 // `surface` so that the point `ort` of the text's box lies at `pos`.
-void draw_text_anchored(SDL_Surface* surface, std::string_view text, TTF_Font* font, Color color,
-                        Position pos, PositionOrientation ort = PositionOrientation::TOP_LEFT);
+void draw_text_anchored(SDL_Surface* surface, std::string_view text, TTF_Font* font, Color color, Position pos,
+                        PositionOrientation ort = PositionOrientation::TOP_LEFT);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Pointer
@@ -125,8 +125,7 @@ bool mouse_get_clicked();
 // left <= x < left + width and top <= y < top + height; an empty or
 // negative rectangle contains nothing.
 constexpr bool rect_collides_pos(Rectangle rect, Position pos) {
-  return rect.left <= pos.x && pos.x < rect.left + rect.width && rect.top <= pos.y &&
-         pos.y < rect.top + rect.height;
+  return rect.left <= pos.x && pos.x < rect.left + rect.width && rect.top <= pos.y && pos.y < rect.top + rect.height;
 }
 
 // ---------------------------------------------------------------------------

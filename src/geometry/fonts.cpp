@@ -68,8 +68,8 @@ void ensure_ttf() {
 gfx::SurfacePtr render(TTF_Font* font, std::string_view text, SDL_Color color, bool antialias) {
   if (text.empty()) return gfx::make_rgba_surface(0, TTF_FontHeight(font));
   const std::string s(text);
-  SDL_Surface* out = antialias ? TTF_RenderUTF8_Blended(font, s.c_str(), color)
-                               : TTF_RenderUTF8_Solid(font, s.c_str(), color);
+  SDL_Surface* out =
+      antialias ? TTF_RenderUTF8_Blended(font, s.c_str(), color) : TTF_RenderUTF8_Solid(font, s.c_str(), color);
   return gfx::adopt(out, "TTF_RenderUTF8");
 }
 

@@ -31,8 +31,8 @@ RealColor color_combintation(Color first, double coeff, Color second) {
   return {mix(first.red, second.red), mix(first.green, second.green), mix(first.blue, second.blue)};
 }
 
-Color color_gradient(Color min_color, Color middle_color, Color max_color, double min_value,
-                     double max_value, double value) {
+Color color_gradient(Color min_color, Color middle_color, Color max_color, double min_value, double max_value,
+                     double value) {
   if (max_value == min_value) throw std::domain_error("color_gradient: division by zero (empty range)");
   double ratio = 2.0 * ((value - min_value) / (max_value - min_value)) - 1.0;
   if (ratio < -1.0) ratio = -1.0;
@@ -49,9 +49,7 @@ Color color_gradient(Color min_color, Color middle_color, Color max_color, doubl
           component(middle_color.blue, end.blue)};
 }
 
-Position operator*(Position p, double k) {
-  return {to_pixels(p.x * k), to_pixels(p.y * k)};
-}
+Position operator*(Position p, double k) { return {to_pixels(p.x * k), to_pixels(p.y * k)}; }
 
 Position operator*(double k, Position p) { return p * k; }
 

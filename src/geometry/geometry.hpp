@@ -86,9 +86,9 @@ struct Color {
   friend constexpr auto operator<=>(const Color&, const Color&) = default;
 
   // The named colours.
-  static const Color BLACK, WHITE, BLUE, GREEN, RED, DARK_RED, LIGHT_RED, YELLOW, MAGENTA, CYAN,
-      PLATINUM, SILVER, DARK_GRAY, SAGE_GREEN, CHARCOAL, BRONZE, TEAL, GOLD, YELLOW_GREEN,
-      FOREST_GREEN, BLUE_VIOLET, ORCHID, SADDLE_BROWN;
+  static const Color BLACK, WHITE, BLUE, GREEN, RED, DARK_RED, LIGHT_RED, YELLOW, MAGENTA, CYAN, PLATINUM, SILVER,
+      DARK_GRAY, SAGE_GREEN, CHARCOAL, BRONZE, TEAL, GOLD, YELLOW_GREEN, FOREST_GREEN, BLUE_VIOLET, ORCHID,
+      SADDLE_BROWN;
 };
 
 inline constexpr Color Color::BLACK{0, 0, 0};
@@ -138,8 +138,8 @@ RealColor color_combintation(Color first, double coeff, Color second);
 // Throws std::domain_error when max_value == min_value (division by zero)
 // and when a component comes out not finite (a NaN or infinite bound or
 // value).
-Color color_gradient(Color min_color, Color middle_color, Color max_color, double min_value,
-                     double max_value, double value);
+Color color_gradient(Color min_color, Color middle_color, Color max_color, double min_value, double max_value,
+                     double value);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Position
@@ -181,8 +181,8 @@ struct PositionOrientation {
 
   friend constexpr auto operator<=>(const PositionOrientation&, const PositionOrientation&) = default;
 
-  static const PositionOrientation TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, MIDDLE_LEFT,
-      MIDDLE_RIGHT, TOP_MIDDLE, BOTTOM_MIDDLE, MIDDLE_MIDDLE;
+  static const PositionOrientation TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, MIDDLE_LEFT, MIDDLE_RIGHT,
+      TOP_MIDDLE, BOTTOM_MIDDLE, MIDDLE_MIDDLE;
 };
 
 inline constexpr PositionOrientation PositionOrientation::TOP_LEFT{Orientation::START, Orientation::START};
@@ -200,8 +200,7 @@ inline constexpr PositionOrientation PositionOrientation::MIDDLE_MIDDLE{Orientat
 // END subtracts extent), then reach `ort_to` (MIDDLE adds floor(extent/2), END
 // adds extent). For an odd extent leaving a middle moves one pixel further
 // than reaching it: centre -> corner -> centre of a 5-wide box loses 1 in x.
-constexpr Position orient_pos(Position pos, Size size, PositionOrientation ort_from,
-                              PositionOrientation ort_to) {
+constexpr Position orient_pos(Position pos, Size size, PositionOrientation ort_from, PositionOrientation ort_to) {
   auto leave = [](int v, int extent, Orientation o) {
     if (o == Orientation::MIDDLE) return v + floor_div(-extent, 2);
     if (o == Orientation::END) return v - extent;
@@ -244,9 +243,7 @@ struct Rectangle {
   constexpr Position bottom_right_pos() const { return get_oriented_pos(PositionOrientation::BOTTOM_RIGHT); }
   constexpr Position middle_right_pos() const { return get_oriented_pos(PositionOrientation::MIDDLE_RIGHT); }
 
-  static constexpr Rectangle from_pos_size(Position pos, Size size) {
-    return {pos.x, pos.y, size.width, size.height};
-  }
+  static constexpr Rectangle from_pos_size(Position pos, Size size) { return {pos.x, pos.y, size.width, size.height}; }
   // The box of `size` whose anchor `ort` lies at `pos`.
   static constexpr Rectangle from_pos_size_ort(Position pos, Size size, PositionOrientation ort) {
     return from_pos_size(orient_pos(pos, size, ort, PositionOrientation::TOP_LEFT), size);

@@ -29,9 +29,7 @@ bool still_valid(const Entry& e) {
 
 SdlError::SdlError(const std::string& what) : std::runtime_error(what) {}
 
-void throw_sdl_error(const std::string& what) {
-  throw SdlError(what + ": " + SDL_GetError());
-}
+void throw_sdl_error(const std::string& what) { throw SdlError(what + ": " + SDL_GetError()); }
 
 void forget(SDL_Surface* surface) noexcept {
   auto& entries = cache();

@@ -22,9 +22,7 @@ namespace gui {
 
 namespace {
 
-void fill(SDL_Surface* surface, Rect r, SDL_Color c) {
-  draw::fill_rect(surface, SDL_Rect{r.x, r.y, r.w, r.h}, c);
-}
+void fill(SDL_Surface* surface, Rect r, SDL_Color c) { draw::fill_rect(surface, SDL_Rect{r.x, r.y, r.w, r.h}, c); }
 
 // An outline `t` pixels thick lying inside `r`.
 void frame(SDL_Surface* surface, Rect r, int t, SDL_Color c) {
@@ -38,13 +36,9 @@ void frame(SDL_Surface* surface, Rect r, int t, SDL_Color c) {
 // Nearest integer to num / den for num ≥ 0, den > 0 (halves round up).
 std::int64_t round_div(std::int64_t num, std::int64_t den) { return (2 * num + den) / (2 * den); }
 
-bool is_left_press(const SDL_Event& e) {
-  return e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT;
-}
+bool is_left_press(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT; }
 
-bool is_left_release(const SDL_Event& e) {
-  return e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT;
-}
+bool is_left_release(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT; }
 
 bool is_focus_lost(const SDL_Event& e) {
   return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
@@ -96,8 +90,7 @@ int nudge_steps(Events events, bool keys) noexcept {
 
 // [SECTION] Slider ------------------------------------------------------------
 
-Slider::Slider(SDL_Surface* surface, int x, int y, int width, int height, int min, int max,
-               int initial, int step)
+Slider::Slider(SDL_Surface* surface, int x, int y, int width, int height, int min, int max, int initial, int step)
     : surface_(surface), rect_{x, y, width, height}, min_(min), max_(max), step_(step) {
   if (step < 1) throw std::invalid_argument("slider step must be at least 1, got " + std::to_string(step));
   if (max < min)

@@ -50,9 +50,7 @@ struct Rect {
   int w = 0;  // width
   int h = 0;  // height
 
-  constexpr bool contains(int px, int py) const noexcept {
-    return x <= px && px < x + w && y <= py && py < y + h;
-  }
+  constexpr bool contains(int px, int py) const noexcept { return x <= px && px < x + w && y <= py && py < y + h; }
 };
 
 // [SECTION] Kit-wide update ---------------------------------------------------
@@ -60,9 +58,9 @@ struct Rect {
 // What the kit knows of the pointer after the last update(): the position of
 // the last event that carried one, and whether the pointer is in the window.
 struct Pointer {
-  int x = 0;                // window pixels
-  int y = 0;                // window pixels
-  bool in_window = false;   // false until an event places it, and after it leaves
+  int x = 0;               // window pixels
+  int y = 0;               // window pixels
+  bool in_window = false;  // false until an event places it, and after it leaves
 };
 
 // Takes a frame's events once per frame, before the widgets are fed. It
@@ -95,8 +93,7 @@ class Slider {
  public:
   // x, y, width, height in window pixels. Throws std::invalid_argument when
   // step < 1 or max < min; `initial` is clamped and snapped to the grid.
-  Slider(SDL_Surface* surface, int x, int y, int width, int height, int min, int max, int initial,
-         int step);
+  Slider(SDL_Surface* surface, int x, int y, int width, int height, int min, int max, int initial, int step);
 
   // Behaviour: acts on a frame's events (presses, motions, releases, the
   // window losing focus). Call it every frame, drawn or not.
@@ -134,11 +131,11 @@ class Slider {
   void set_visible(bool visible) noexcept { visible_ = visible; }
 
   // Colours (opaque RGB), public so a screen can restyle its sliders.
-  SDL_Color track_color{200, 200, 200, 255};     // the track right of the handle
-  SDL_Color fill_color{150, 175, 225, 255};      // the track left of the handle
-  SDL_Color handle_color{45, 85, 170, 255};      // the handle at rest
-  SDL_Color hover_color{30, 65, 145, 255};       // the handle under the pointer
-  SDL_Color held_color{15, 40, 105, 255};        // the handle while dragged
+  SDL_Color track_color{200, 200, 200, 255};  // the track right of the handle
+  SDL_Color fill_color{150, 175, 225, 255};   // the track left of the handle
+  SDL_Color handle_color{45, 85, 170, 255};   // the handle at rest
+  SDL_Color hover_color{30, 65, 145, 255};    // the handle under the pointer
+  SDL_Color held_color{15, 40, 105, 255};     // the handle while dragged
 
  private:
   SDL_Surface* surface_;

@@ -13,8 +13,8 @@ namespace physics {
 // each by at most ~1.2e-16 times the number of cells per side, which MAX_CELLS
 // keeps under 2^30 (~1.2e-7 in all), so the cells differ by at most one.
 // Clamping to the border cells only brings cells closer. The same holds for y.
-void ContactGrid::build(const double* table, int rows, int stride, double width, double height,
-                        double min_cell, const double* reach) {
+void ContactGrid::build(const double* table, int rows, int stride, double width, double height, double min_cell,
+                        const double* reach) {
   const double cap = std::min(MAX_CELLS, std::max(MIN_CELLS, CELLS_PER_PARTICLE * rows));
   const auto cells_for = [&](double cell) {
     return std::max(1.0, std::ceil(width / cell)) * std::max(1.0, std::ceil(height / cell));

@@ -24,8 +24,8 @@ class ContactGrid {
   // least `min_cell` wide; positions are expected in [0, width] × [0, height]
   // (anything else, NaN included, goes to a border cell, which keeps every
   // cast of a real to a cell index defined).
-  void build(const double* table, int rows, int stride, double width, double height,
-             double min_cell, const double* reach = nullptr);
+  void build(const double* table, int rows, int stride, double width, double height, double min_cell,
+             const double* reach = nullptr);
 
   // Every pair of rows i < j whose points lie closer than
   // base + reach[i] + reach[j], as (i << 32 | j), in no particular order.
@@ -56,11 +56,11 @@ class ContactGrid {
 
   double inv_cell_ = 0;  // 1 / cell width; 0 means "one cell holds everything"
   int ncx_ = 1, ncy_ = 1;
-  std::vector<int> start_;    // the rows of cell c are sorted positions [start_[c], start_[c + 1])
-  std::vector<int> cell_of_;  // cell of each row
-  std::vector<int> order_;    // row at each sorted position
-  std::vector<int> cell_x_, cell_y_;  // cell column and row at each sorted position
-  std::vector<int> cx_of_, cy_of_;    // cell column and row of each row
+  std::vector<int> start_;             // the rows of cell c are sorted positions [start_[c], start_[c + 1])
+  std::vector<int> cell_of_;           // cell of each row
+  std::vector<int> order_;             // row at each sorted position
+  std::vector<int> cell_x_, cell_y_;   // cell column and row at each sorted position
+  std::vector<int> cx_of_, cy_of_;     // cell column and row of each row
   std::vector<double> x_, y_, reach_;  // by sorted position
 };
 

@@ -24,8 +24,8 @@ enum class DipoleState : int {
 inline double dot(const Vec2& a, const Vec2& b) { return a.x() * b.x() + a.y() * b.y(); }
 inline double cross(const Vec2& a, const Vec2& b) { return a.x() * b.y() - a.y() * b.x(); }
 inline double length(const Vec2& a) { return std::sqrt(a.x() * a.x() + a.y() * a.y()); }
-inline Vec2 unit_at(double angle) { return Vec2(same::cos(angle), same::sin(angle)); }  // u(a)
-inline Vec2 turn_at(double angle) { return Vec2(-same::sin(angle), same::cos(angle)); } // t(a)
+inline Vec2 unit_at(double angle) { return Vec2(same::cos(angle), same::sin(angle)); }   // u(a)
+inline Vec2 turn_at(double angle) { return Vec2(-same::sin(angle), same::cos(angle)); }  // t(a)
 
 // A value: every Dipole owns its vectors (Eigen vectors are values), so a
 // change to one dipole never shows in another.
@@ -38,9 +38,8 @@ struct Dipole {
   DipoleState state = DipoleState::NORMAL;
 
   Dipole() = default;
-  explicit Dipole(const Vec2& pos_, double r_ = 15, double actangle_ = 0,
-                  const Vec2& c_vel_ = Vec2::Zero(), double w_ = 0,
-                  DipoleState state_ = DipoleState::NORMAL)
+  explicit Dipole(const Vec2& pos_, double r_ = 15, double actangle_ = 0, const Vec2& c_vel_ = Vec2::Zero(),
+                  double w_ = 0, DipoleState state_ = DipoleState::NORMAL)
       : pos(pos_), r(r_), actangle(actangle_), c_vel(c_vel_), w(w_), state(state_) {}
 
   // (positive end, negative end) = pos ± r·(cos, sin)(actangle).

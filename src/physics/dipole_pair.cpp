@@ -20,8 +20,7 @@ double ParticleSystem::moment_of_inertia() const {
   return charge_mass * ((4 * (d_radius * d_radius)) / 5 + 2 * (r * r));
 }
 
-std::array<Dipole, 2> ParticleSystem::derivatives(const Dipole& d1, const Dipole& d2,
-                                                  double h) const {
+std::array<Dipole, 2> ParticleSystem::derivatives(const Dipole& d1, const Dipole& d2, double h) const {
   const double q = charge;
   const auto [a_plus, a_minus] = d1.get_positions();
   const auto [b_plus, b_minus] = d2.get_positions();

@@ -8,8 +8,7 @@
 
 namespace physics {
 
-double get_kinetic(const Dipole& dipole, double mass, double d_radius, double r,
-                   const std::optional<Vec2>& center) {
+double get_kinetic(const Dipole& dipole, double mass, double d_radius, double r, const std::optional<Vec2>& center) {
   const double translation = translational_kinetic(dipole, mass);
   double arms = 2 * (r * r);  // r² + r² about the dipole's own centre
   if (center) {
@@ -72,8 +71,6 @@ double ParticleSystem::get_full_particles_energy() const {
 
 double ParticleSystem::get_full_energy() const { return get_full_energy(get_full_particles_energy()); }
 
-double ParticleSystem::get_full_energy(double gas) const {
-  return get_full_kinetic() + get_full_potential() + gas;
-}
+double ParticleSystem::get_full_energy(double gas) const { return get_full_kinetic() + get_full_potential() + gas; }
 
 }  // namespace physics

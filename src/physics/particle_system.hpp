@@ -66,12 +66,12 @@ inline double translational_kinetic(const Dipole& dipole, double mass) {
 
 // What the equipartition readout compares, for the state the last step left.
 struct EnergyParts {
-  double kT = 0;                       // mean kinetic energy per gas particle (two degrees of freedom); NaN without gas
-  std::array<double, 2> translation{}; // charge_mass·|c_vel|² of each dipole (½·(2·charge_mass)·v²)
-  std::array<double, 2> rotation{};    // the rest of that dipole's kinetic energy as step_result() reports it
-                                       // (so translation + rotation == the step result's kinetic energy;
-                                       // while the pair is stuck the rotation is about the pair's centre)
-  bool stuck = false;                  // the pair is one rigid body (state STUCK)
+  double kT = 0;  // mean kinetic energy per gas particle (two degrees of freedom); NaN without gas
+  std::array<double, 2> translation{};  // charge_mass·|c_vel|² of each dipole (½·(2·charge_mass)·v²)
+  std::array<double, 2> rotation{};     // the rest of that dipole's kinetic energy as step_result() reports it
+                                        // (so translation + rotation == the step result's kinetic energy;
+                                        // while the pair is stuck the rotation is about the pair's centre)
+  bool stuck = false;                   // the pair is one rigid body (state STUCK)
 };
 
 // ---------------------------------------------------------------------------
@@ -99,12 +99,12 @@ struct ContactPasses {
 // velocity at the start of a sub-step, as a point of the rigid body it
 // belongs to (the dipole, or the stuck pair).
 struct ChargeEnd {
-  int dipole = 0;          // k = e div 2
-  Vec2 q = Vec2::Zero();   // position of the end
-  Vec2 v = Vec2::Zero();   // velocity of the end
+  int dipole = 0;             // k = e div 2
+  Vec2 q = Vec2::Zero();      // position of the end
+  Vec2 v = Vec2::Zero();      // velocity of the end
   Vec2 lever = Vec2::Zero();  // a = q − the body's centre
-  double mass = 0;         // the body's mass
-  double inertia = 0;      // the body's moment of inertia about its centre
+  double mass = 0;            // the body's mass
+  double inertia = 0;         // the body's moment of inertia about its centre
 };
 
 // The first contact of a dipole end with the gas in a sub-step: at time `t`
@@ -129,12 +129,10 @@ class ParticleSystem {
   // included), or a box narrower or lower than a dipole's length 2·|r| or a
   // charge's diameter 2·|d_radius|. The first form seeds from
   // std::random_device; the second is repeatable.
-  ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel,
-                 double d_radius, double r, double charge, double charge_mass, double m,
-                 double scale);
-  ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel,
-                 double d_radius, double r, double charge, double charge_mass, double m,
-                 double scale, std::uint64_t seed);
+  ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel, double d_radius,
+                 double r, double charge, double charge_mass, double m, double scale);
+  ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel, double d_radius,
+                 double r, double charge, double charge_mass, double m, double scale, std::uint64_t seed);
 
   // Parameters. charge, charge_mass and m may be changed between steps (the
   // next step takes new baselines); the rest stay fixed.
@@ -151,13 +149,13 @@ class ParticleSystem {
   double scale;        // kept for the owner; no computation uses it
 
   // State.
-  std::array<Dipole, 2> dipoles;  // index 0 is dipole 1
-  GasTable entities;              // count rows (x, y, vx, vy); empty when count is 0
-  double full = 0;                // energy baseline of the dipoles (kinetic + potential)
-  double full_p = 0;              // energy baseline of the gas (kinetic)
-  double prev_charge = 0;         // charge when the baselines were taken
-  double prev_charge_mass = 0;    // charge_mass when the baselines were taken
-  double prev_m = 0;              // m when the baselines were taken
+  std::array<Dipole, 2> dipoles;                       // index 0 is dipole 1
+  GasTable entities;                                   // count rows (x, y, vx, vy); empty when count is 0
+  double full = 0;                                     // energy baseline of the dipoles (kinetic + potential)
+  double full_p = 0;                                   // energy baseline of the gas (kinetic)
+  double prev_charge = 0;                              // charge when the baselines were taken
+  double prev_charge_mass = 0;                         // charge_mass when the baselines were taken
+  double prev_m = 0;                                   // m when the baselines were taken
   std::array<Vec2, 2> dv{Vec2::Zero(), Vec2::Zero()};  // per-step centre-velocity increments from the gas
   std::array<double, 2> dw{0, 0};                      // per-step angular-velocity increments from the gas
 
@@ -205,20 +203,20 @@ class ParticleSystem {
   double last_correction = 0;
 
   // The phases of proceed, in order; public so that tests can run one alone.
-  void reset_collision_sums();                   // 1  dv, dw = 0
-  void rebase_energy_if_changed();               // 2  new baselines after charge/mass edits
-  bool release_if_uncharged();                   // 3  charge 0: pair NORMAL, forced
-  void drift_gas(double dt);                     // 4  gas moves and meets the walls
+  void reset_collision_sums();      // 1  dv, dw = 0
+  void rebase_energy_if_changed();  // 2  new baselines after charge/mass edits
+  bool release_if_uncharged();      // 3  charge 0: pair NORMAL, forced
+  void drift_gas(double dt);        // 4  gas moves and meets the walls
   //                                                5–10 the dipoles, in sub-steps:
   void move_dipoles(double dt, bool forced, const ContactPasses& contacts);
-  void reflect_dipoles();                        //    dipole ends kept inside the walls
+  void reflect_dipoles();  //    dipole ends kept inside the walls
   ChargeContact first_charge_contact(double t0, double h, double dt, const ContactPasses& contacts);
-  /* update_dipole_pair(h, forced) */            //    pair motion up to it
-  void add_collision_velocities();               //    c_vel, w += dv, dw (of collide_charges_with_gas)
+  /* update_dipole_pair(h, forced) */                          //    pair motion up to it
+  void add_collision_velocities();                             //    c_vel, w += dv, dw (of collide_charges_with_gas)
   void collide_gas(double dt, const ContactPasses& contacts);  // 7 gas contacts in time order
-  double rescale_energy();                       // 11 back to full + full_p, returns the gas energy;
-                                                 //    throws std::domain_error
-  StepResult step_result(double gas) const;      // 12 the four energies, given the gas energy
+  double rescale_energy();                                     // 11 back to full + full_p, returns the gas energy;
+                                                               //    throws std::domain_error
+  StepResult step_result(double gas) const;                    // 12 the four energies, given the gas energy
 
   // The longest sub-step that resolves the dipoles' motion from their present
   // state: no end travels more than half a charge radius, the arc an end
@@ -242,7 +240,7 @@ class ParticleSystem {
     const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
     return Vec2(g[X] - g[VX] * (dt - t), g[Y] - g[VY] * (dt - t));
   }
-  double step_dt() const { return grid_dt_; }  // the step the paths were last taken for
+  double step_dt() const { return grid_dt_; }                          // the step the paths were last taken for
   double gas_reach() const { return 2 * radius * (1 + CELL_MARGIN); }  // a little over 2·radius
   double charge_contact_sq() const { return (radius + d_radius) * (radius + d_radius); }
   double gas_contact_sq() const { return (2 * radius) * (2 * radius); }
@@ -257,40 +255,36 @@ class ParticleSystem {
   void scale_to_average_speed(double value);  // set_average_speed without the energy kept
   void move_stuck_pair(double dt);
   double stuck_inertia() const;  // of the stuck pair about its midpoint
-  bool meet_charge(const ChargeEnd& end, int row, double t, double t0, double dt, Vec2& dvel,
-                   double& dspin);
+  bool meet_charge(const ChargeEnd& end, int row, double t, double t0, double dt, Vec2& dvel, double& dspin);
   void meet_gas(int i, int j, double t, double dt);
   void keep_row_inside(int i);
   void end_contacts_of(int e, double t0, double h, double dt, const ContactPasses& contacts);
   void end_contacts(bool walls);
   // Whether dipole k takes an impulse given at end e: the end's own dipole,
   // or both of a stuck pair.
-  bool takes_impulse(int e, int k) const {
-    return dipoles[0].state == DipoleState::STUCK || k == e / 2;
-  }
+  bool takes_impulse(int e, int k) const { return dipoles[0].state == DipoleState::STUCK || k == e / 2; }
   void apply_sticking_rule();
   double scale_velocities(double coef);  // returns the gas energy after scaling
   void build_grid(double dt);
-  static void grid_charge_candidates(ParticleSystem& s, double x, double y, double reach,
-                                     std::vector<int>& rows);
+  static void grid_charge_candidates(ParticleSystem& s, double x, double y, double reach, std::vector<int>& rows);
   static void grid_gas_pairs(ParticleSystem& s, std::vector<std::uint64_t>& pairs);
 
   std::mt19937_64 rng_;
-  ContactGrid grid_;        // the gas paths' midpoints, built after the drift
-  bool grid_ready_ = false; // grid_ matches the present paths
-  double grid_dt_ = 0;      // the step the grid's midpoints were taken for
-  double path_reach_ = 0;   // half the fastest row's travel in the step
-  std::vector<double> mid_; // midpoints (x, y) of the paths, for the grid
-  std::vector<double> reach_;   // half of each row's travel in the step
-  std::vector<int> found_;  // candidates of one end, reused
+  ContactGrid grid_;                         // the gas paths' midpoints, built after the drift
+  bool grid_ready_ = false;                  // grid_ matches the present paths
+  double grid_dt_ = 0;                       // the step the grid's midpoints were taken for
+  double path_reach_ = 0;                    // half the fastest row's travel in the step
+  std::vector<double> mid_;                  // midpoints (x, y) of the paths, for the grid
+  std::vector<double> reach_;                // half of each row's travel in the step
+  std::vector<int> found_;                   // candidates of one end, reused
   std::vector<std::pair<double, int>> met_;  // contacts of one end: (time, row)
-  std::vector<std::uint64_t> pairs_;  // gas candidate pairs of one step, reused
-  std::vector<GasEvent> events_;      // the gas pass's heap, reused
-  std::vector<int> moved_;  // rows whose path a charge changed this step
-  std::vector<unsigned char> moved_flag_;  // 1 for the rows in moved_, between uses all 0
-  std::vector<double> since_;   // per row: time of its last contact this step (0: none)
-  std::vector<std::uint32_t> version_;  // per row: contacts met so far, this step
-  std::vector<int> touched_;    // rows met by anything this step
+  std::vector<std::uint64_t> pairs_;         // gas candidate pairs of one step, reused
+  std::vector<GasEvent> events_;             // the gas pass's heap, reused
+  std::vector<int> moved_;                   // rows whose path a charge changed this step
+  std::vector<unsigned char> moved_flag_;    // 1 for the rows in moved_, between uses all 0
+  std::vector<double> since_;                // per row: time of its last contact this step (0: none)
+  std::vector<std::uint32_t> version_;       // per row: contacts met so far, this step
+  std::vector<int> touched_;                 // rows met by anything this step
 
   // The gas energy as last summed, by get_full_particles_energy() (hence
   // mutable) or by the rescaling; read by energy_parts().

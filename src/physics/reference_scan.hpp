@@ -47,9 +47,7 @@ inline constexpr ContactPasses QUADRATIC{&every_row, &every_pair};
 
 // One charge–gas pass or gas pass over a whole step of length dt, as the
 // engine's collide_charges_with_gas(dt) and collide_gas(dt) run them.
-inline void charges_with_gas(ParticleSystem& s, double dt = DEMO_DT) {
-  s.collide_charges_with_gas(dt, QUADRATIC);
-}
+inline void charges_with_gas(ParticleSystem& s, double dt = DEMO_DT) { s.collide_charges_with_gas(dt, QUADRATIC); }
 
 inline void gas_with_gas(ParticleSystem& s, double dt = DEMO_DT) { s.collide_gas(dt, QUADRATIC); }
 

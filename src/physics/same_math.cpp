@@ -93,13 +93,13 @@ void two_product(double a, double b, double& p, double& e) {
 // stays below 2^53.
 int reduce(double x, double& y0, double& y1) {
   constexpr double INV_PIO2 = 6.36619772367581382433e-01;
-  constexpr double PIO2_1 = 1.57079632673412561417e+00;   // first 33 bits of pi/2
-  constexpr double PIO2_1T = 6.07710050650619224932e-11;  // pi/2 - PIO2_1
-  constexpr double PIO2_2 = 6.07710050630396597660e-11;   // second 33 bits
-  constexpr double PIO2_2T = 2.02226624879595063154e-21;  // pi/2 - (PIO2_1 + PIO2_2)
-  constexpr double PIO2_3 = 2.02226624871116645580e-21;   // third 33 bits
-  constexpr double PIO2_3T = 8.47842766036889956997e-32;  // pi/2 - (PIO2_1 + PIO2_2 + PIO2_3)
-  constexpr double TWO_PI = 6.28318530717958623200e+00;   // the double nearest 2 pi
+  constexpr double PIO2_1 = 1.57079632673412561417e+00;             // first 33 bits of pi/2
+  constexpr double PIO2_1T = 6.07710050650619224932e-11;            // pi/2 - PIO2_1
+  constexpr double PIO2_2 = 6.07710050630396597660e-11;             // second 33 bits
+  constexpr double PIO2_2T = 2.02226624879595063154e-21;            // pi/2 - (PIO2_1 + PIO2_2)
+  constexpr double PIO2_3 = 2.02226624871116645580e-21;             // third 33 bits
+  constexpr double PIO2_3T = 8.47842766036889956997e-32;            // pi/2 - (PIO2_1 + PIO2_2 + PIO2_3)
+  constexpr double TWO_PI = 6.28318530717958623200e+00;             // the double nearest 2 pi
   constexpr double TWO_PI_TAIL = 4.0 * 6.12323399573676603587e-17;  // 2 pi - TWO_PI
   const bool negative = x < 0;
   double t = std::fabs(x);
@@ -159,10 +159,14 @@ double sin(double x) {
   double y0 = 0;
   double y1 = 0;
   switch (reduce(x, y0, y1) & 3) {
-    case 0: return kernel_sin(y0, y1, 1);
-    case 1: return kernel_cos(y0, y1);
-    case 2: return -kernel_sin(y0, y1, 1);
-    default: return -kernel_cos(y0, y1);
+    case 0:
+      return kernel_sin(y0, y1, 1);
+    case 1:
+      return kernel_cos(y0, y1);
+    case 2:
+      return -kernel_sin(y0, y1, 1);
+    default:
+      return -kernel_cos(y0, y1);
   }
 }
 
@@ -173,10 +177,14 @@ double cos(double x) {
   double y0 = 0;
   double y1 = 0;
   switch (reduce(x, y0, y1) & 3) {
-    case 0: return kernel_cos(y0, y1);
-    case 1: return -kernel_sin(y0, y1, 1);
-    case 2: return -kernel_cos(y0, y1);
-    default: return kernel_sin(y0, y1, 1);
+    case 0:
+      return kernel_cos(y0, y1);
+    case 1:
+      return -kernel_sin(y0, y1, 1);
+    case 2:
+      return -kernel_cos(y0, y1);
+    default:
+      return kernel_sin(y0, y1, 1);
   }
 }
 
@@ -205,8 +213,8 @@ double asin(double x) {
     if (std::fabs(x) == 1.0) return x * PIO2_HI + x * PIO2_LO;
     return (x - x) / (x - x);
   }
-  if (ix < 0x3fe00000) {                   // |x| < 0.5
-    if (ix < 0x3e400000) return x;         // |x| < 2^-27
+  if (ix < 0x3fe00000) {            // |x| < 0.5
+    if (ix < 0x3e400000) return x;  // |x| < 2^-27
     return x + x * ratio(x * x);
   }
   const double t = (1.0 - std::fabs(x)) * 0.5;

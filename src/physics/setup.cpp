@@ -55,18 +55,26 @@ std::uint64_t random_seed() {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_,
-                               double avg_vel_, double d_radius_, double r_, double charge_,
-                               double charge_mass_, double m_, double scale_)
-    : ParticleSystem(count_, radius_, max_width_, max_height_, avg_vel_, d_radius_, r_, charge_,
-                     charge_mass_, m_, scale_, random_seed()) {}
+ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_, double avg_vel_,
+                               double d_radius_, double r_, double charge_, double charge_mass_, double m_,
+                               double scale_)
+    : ParticleSystem(count_, radius_, max_width_, max_height_, avg_vel_, d_radius_, r_, charge_, charge_mass_, m_,
+                     scale_, random_seed()) {}
 
-ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_,
-                               double avg_vel_, double d_radius_, double r_, double charge_,
-                               double charge_mass_, double m_, double scale_, std::uint64_t seed)
-    : count(count_), radius(radius_), max_width(max_width_), max_height(max_height_),
-      avg_vel(avg_vel_), d_radius(d_radius_), r(r_), charge(charge_), charge_mass(charge_mass_),
-      m(m_), scale(scale_) {
+ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_, double avg_vel_,
+                               double d_radius_, double r_, double charge_, double charge_mass_, double m_,
+                               double scale_, std::uint64_t seed)
+    : count(count_),
+      radius(radius_),
+      max_width(max_width_),
+      max_height(max_height_),
+      avg_vel(avg_vel_),
+      d_radius(d_radius_),
+      r(r_),
+      charge(charge_),
+      charge_mass(charge_mass_),
+      m(m_),
+      scale(scale_) {
   init(seed);
 }
 
@@ -85,13 +93,12 @@ void ParticleSystem::init(std::uint64_t seed) {
   const double side = std::min(max_width, max_height);
   if (!(2 * std::abs(r) <= side)) {
     throw std::invalid_argument("box too small for the dipoles: a dipole " + number(2 * std::abs(r)) +
-                                " long does not fit in a " + number(max_width) + " × " +
-                                number(max_height) + " box at every angle");
+                                " long does not fit in a " + number(max_width) + " × " + number(max_height) +
+                                " box at every angle");
   }
   if (!(2 * std::abs(d_radius) <= side)) {
     throw std::invalid_argument("box too small for the charges: a charge " + number(2 * std::abs(d_radius)) +
-                                " across does not fit in a " + number(max_width) + " × " +
-                                number(max_height) + " box");
+                                " across does not fit in a " + number(max_width) + " × " + number(max_height) + " box");
   }
   rng_.seed(seed);
   set_up();

@@ -64,15 +64,11 @@ void reflect(double& p, double& v, double hi) {
 
 // How far a row (x, y, vx, vy) travels in half a step: its path lies within
 // this of its midpoint.
-double half_path(const double* g, double half) {
-  return std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]);
-}
+double half_path(const double* g, double half) { return std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]); }
 
 // For std::push_heap and friends: the earliest event on top (ties: the lower
 // pair).
-bool later_event(const GasEvent& a, const GasEvent& b) {
-  return b.t < a.t || (b.t == a.t && b.pair < a.pair);
-}
+bool later_event(const GasEvent& a, const GasEvent& b) { return b.t < a.t || (b.t == a.t && b.pair < a.pair); }
 
 }  // namespace
 
@@ -214,8 +210,8 @@ double ParticleSystem::longest_substep() const {
   const double reach = s + std::abs(r);
   const double f = (K * (charge * charge)) / (reach * reach);
   const double accel = 4 * f / (2 * charge_mass) + 4 * f * (r * r) / moment_of_inertia();
-  const double closing = length(dipoles[0].c_vel - dipoles[1].c_vel) +
-                         (std::abs(dipoles[0].w) + std::abs(dipoles[1].w)) * std::abs(r);
+  const double closing =
+      length(dipoles[0].c_vel - dipoles[1].c_vel) + (std::abs(dipoles[0].w) + std::abs(dipoles[1].w)) * std::abs(r);
   h = std::min(h, SUBSTEP_PAIR * reach / closing);
   h = std::min(h, std::sqrt(2 * SUBSTEP_PAIR * reach / accel));
   return h;
@@ -266,7 +262,7 @@ double ParticleSystem::contact_time(Vec2 d, Vec2 u, double contact_sq, double sp
   const double b = dot(d, u);
   if (!(b < 0)) return NEVER;  // separating, sliding by, coincident, or NaN
   const double c = dot(d, d) - contact_sq;
-  if (!(c > 0)) return 0;      // touching or overlapping, and approaching
+  if (!(c > 0)) return 0;  // touching or overlapping, and approaching
   const double disc = b * b - dot(u, u) * c;
   if (!(disc >= 0)) return NEVER;  // passes by
   const double t = c / (-b + std::sqrt(disc));
@@ -325,8 +321,7 @@ ChargeEnd ParticleSystem::charge_end(int e) const {
   const Vec2 centre = stuck ? Vec2((dipoles[0].pos + dipoles[1].pos) / 2) : p.pos;
   const Vec2 lever = q - centre;
   const Vec2 v = p.c_vel + p.w * Vec2(-lever.y(), lever.x());
-  return ChargeEnd{e / 2, q, v, lever, (stuck ? 4 : 2) * charge_mass,
-                   stuck ? stuck_inertia() : moment_of_inertia()};
+  return ChargeEnd{e / 2, q, v, lever, (stuck ? 4 : 2) * charge_mass, stuck ? stuck_inertia() : moment_of_inertia()};
 }
 
 // The four balls about the midpoint: charge_mass·(4·(2/5)·d_radius² + Σ|end − mid|²),
@@ -346,8 +341,7 @@ double ParticleSystem::stuck_inertia() const {
 // t0, and meets a row whose path comes within radius + d_radius of it while
 // approaching. A row's path is taken from its last contact on. Ties go to the
 // lower row, then the lower end.
-ChargeContact ParticleSystem::first_charge_contact(double t0, double h, double dt,
-                                                   const ContactPasses& contacts) {
+ChargeContact ParticleSystem::first_charge_contact(double t0, double h, double dt, const ContactPasses& contacts) {
   ChargeContact first;
   for (int e = 0; e < 4; ++e) {
     end_contacts_of(e, t0, h, dt, contacts);
@@ -360,8 +354,7 @@ ChargeContact ParticleSystem::first_charge_contact(double t0, double h, double d
 
 // Every row that end e meets within [t0, t0 + h] on its straight path, with
 // the time, in met_ (in no particular order).
-void ParticleSystem::end_contacts_of(int e, double t0, double h, double dt,
-                                     const ContactPasses& contacts) {
+void ParticleSystem::end_contacts_of(int e, double t0, double h, double dt, const ContactPasses& contacts) {
   met_.clear();
   if (count <= 0) return;
   build_grid(dt);
@@ -392,8 +385,8 @@ void ParticleSystem::end_contacts_of(int e, double t0, double h, double dt,
 // which conserves kinetic energy, momentum and angular momentum. The particle
 // takes (j/m)·n at once, its path bending there; the body's changes of
 // velocity and spin for J = −j·n are handed back.
-bool ParticleSystem::meet_charge(const ChargeEnd& end, int j, double t, double t0, double dt,
-                                 Vec2& dvel, double& dspin) {
+bool ParticleSystem::meet_charge(const ChargeEnd& end, int j, double t, double t0, double dt, Vec2& dvel,
+                                 double& dspin) {
   double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
   const Vec2 d = gas_at(j, t, dt) - (end.q + end.v * (t - t0));
   const double dist = length(d);
@@ -470,8 +463,9 @@ void ParticleSystem::collide_gas(double dt, const ContactPasses& contacts) {
         const auto lo = static_cast<std::uint64_t>(std::min(i, j)), hi = static_cast<std::uint64_t>(std::max(i, j));
         pairs_.push_back(lo << 32 | hi);
       };
-      grid_.for_each_within(g[X] - g[VX] * half, g[Y] - g[VY] * half, gas_reach() + travel + path_reach_,
-                            [&](int i) { if (moved_flag_[i] == 0) pair(i); });
+      grid_.for_each_within(g[X] - g[VX] * half, g[Y] - g[VY] * half, gas_reach() + travel + path_reach_, [&](int i) {
+        if (moved_flag_[i] == 0) pair(i);
+      });
       for (std::size_t b = 0; b < a; ++b) pair(moved_[b]);
     }
     for (const int j : moved_) moved_flag_[j] = 0;
@@ -623,8 +617,7 @@ double ParticleSystem::rescale_energy() {
 StepResult ParticleSystem::step_result(double gas) const {
   const auto center = kinetic_center();
   return {get_kinetic(dipoles[0], charge_mass, d_radius, r, center),
-          get_kinetic(dipoles[1], charge_mass, d_radius, r, center), get_full_potential(),
-          get_full_energy(gas)};
+          get_kinetic(dipoles[1], charge_mass, d_radius, r, center), get_full_potential(), get_full_energy(gas)};
 }
 
 }  // namespace physics

@@ -67,7 +67,11 @@ void run_main_loop(std::function<bool()> running, std::function<void()> frame, s
 
 void end_program(int status) {
   emscripten_cancel_main_loop();
-  EM_ASM({ if (Module.dipoleEnded) Module.dipoleEnded($0); }, status);
+  EM_ASM(
+      {
+        if (Module.dipoleEnded) Module.dipoleEnded($0);
+      },
+      status);
   // Stops what runs now; the runtime stays, and nothing calls the program again.
   emscripten_exit_with_live_runtime();
 }
@@ -76,8 +80,7 @@ void hand_over_saved_files(std::initializer_list<std::filesystem::path> files) {
   for (const std::filesystem::path& file : files) {
     const std::string path = file.string();
     const std::string name = file.filename().string();
-    EM_ASM({ Module.dipoleDownload(FS.readFile(UTF8ToString($0)), UTF8ToString($1)); }, path.c_str(),
-           name.c_str());
+    EM_ASM({ Module.dipoleDownload(FS.readFile(UTF8ToString($0)), UTF8ToString($1)); }, path.c_str(), name.c_str());
   }
 }
 

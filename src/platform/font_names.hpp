@@ -39,7 +39,7 @@ inline constexpr std::string_view DEFAULT_FAMILY = "DejaVu Sans";
 
 // The files of a family's regular and bold faces.
 struct FaceFiles {
-  std::string_view family;  // normalised
+  std::string_view family;                // normalised
   std::array<std::string_view, 2> files;  // regular, bold
 };
 

@@ -63,7 +63,8 @@ bool is_file(const fs::path& p) {
 // its kind: "corbelbold". Names outside ASCII cannot be a family we ask for.
 std::string face_name(const wchar_t* name) {
   std::string narrow;
-  for (const wchar_t* c = name; *c != L'\0' && *c != L'('; ++c) narrow.push_back(*c < 128 ? static_cast<char>(*c) : '?');
+  for (const wchar_t* c = name; *c != L'\0' && *c != L'('; ++c)
+    narrow.push_back(*c < 128 ? static_cast<char>(*c) : '?');
   return normalise(narrow);
 }
 
@@ -79,8 +80,8 @@ std::optional<fs::path> registry_face(HKEY root, const std::string& wanted, cons
     DWORD name_size = static_cast<DWORD>(name.size());
     DWORD data_size = static_cast<DWORD>(sizeof(wchar_t) * (data.size() - 1));
     DWORD type = 0;
-    const LONG r = RegEnumValueW(key, i, name.data(), &name_size, nullptr, &type,
-                                 reinterpret_cast<BYTE*>(data.data()), &data_size);
+    const LONG r = RegEnumValueW(key, i, name.data(), &name_size, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                 &data_size);
     if (r == ERROR_NO_MORE_ITEMS) break;
     if (r != ERROR_SUCCESS || type != REG_SZ || face_name(name.data()) != wanted) continue;
     data[data_size / sizeof(wchar_t)] = L'\0';

@@ -57,9 +57,9 @@ void mark_dpi_aware();
 // user set (the environment variable of the same name) is kept as it is.
 // Returns what it decided, for the console-free diagnostics of the tests.
 struct PresentChoice {
-  bool user_setting = false;    // the user's own hint was found and kept
-  bool native_forced = false;   // the hint was set to "0" here
-  std::string gl_renderer;      // the GL driver's name, when it was probed
+  bool user_setting = false;   // the user's own hint was found and kept
+  bool native_forced = false;  // the hint was set to "0" here
+  std::string gl_renderer;     // the GL driver's name, when it was probed
 };
 PresentChoice choose_present_path();
 
@@ -195,13 +195,12 @@ std::filesystem::path documents_folder();
 // neither $HOME-based nor absolute ignored, the last valid line wins.
 // nullopt when there is none.
 std::optional<std::filesystem::path> parse_user_dirs_documents(std::istream& user_dirs,
-                                                                const std::filesystem::path& home);
+                                                               const std::filesystem::path& home);
 
 // Moves the file `from` to the name `to` in the same folder unless `to`
 // exists; never replaces a file. Returns false and sets `error` (to
 // std::errc::file_exists when the name is taken) when it did not move it.
-bool move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
-                            std::error_code& error);
+bool move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
 
 // Hands files the program has just saved to the user. Desktop: nothing to
 // do, they are in the user's folder already. Browser: the page downloads

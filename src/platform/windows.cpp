@@ -24,8 +24,8 @@ void mark_dpi_aware() {
   HMODULE user32 = LoadLibraryA("user32.dll");
   FARPROC call = user32 != nullptr ? GetProcAddress(user32, "SetProcessDPIAware") : nullptr;
   if (call == nullptr) {
-    std::cout << "Ошибка установки DPI: " << "SetProcessDPIAware unavailable (error " << GetLastError() << ")"
-              << std::endl;
+    std::cout << "Ошибка установки DPI: "
+              << "SetProcessDPIAware unavailable (error " << GetLastError() << ")" << std::endl;
     return;
   }
   reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(call))();  // result not examined

@@ -38,8 +38,8 @@ void check_finite(std::optional<double> v) {
 Legend::Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string> labels, std::string loc,
                double fontsize)
     : Artist(5), axes_(axes), handles_(std::move(handles)), loc_(std::move(loc)), fontsize_(fontsize) {
-  static const std::array<std::string_view, 11> known{"best",         "upper right", "upper left",  "lower left",
-                                                      "lower right",  "right",       "center left", "center right",
+  static const std::array<std::string_view, 11> known{"best",         "upper right",  "upper left",  "lower left",
+                                                      "lower right",  "right",        "center left", "center right",
                                                       "lower center", "upper center", "center"};
   if (std::find(known.begin(), known.end(), loc_) == known.end())
     throw std::invalid_argument("unknown legend location: " + loc_);
@@ -197,8 +197,8 @@ Axes::Axes(FigureBase* parent)
 }
 
 Line2D& Axes::plot(Series x, Series y, std::string_view color) {
-  const Rgba c = color.empty() ? to_rgba(kCycle[static_cast<std::size_t>(color_index_++) % kCycle.size()])
-                               : to_rgba(color);
+  const Rgba c =
+      color.empty() ? to_rgba(kCycle[static_cast<std::size_t>(color_index_++) % kCycle.size()]) : to_rgba(color);
   auto line = std::make_unique<Line2D>(std::move(x), std::move(y), c, rc().line_width);
   line->set_axes(this);
   line->set_figure(parent_);
@@ -290,8 +290,10 @@ void Axes::compute_limits() {
     if (flo) a = *flo;
     if (fhi) b = *fhi;
     if (!(b > a)) {
-      if (fhi && !flo) a = b - (std::abs(b) > 0 ? 0.1 * std::abs(b) : 0.1);
-      else b = a + (std::abs(a) > 0 ? 0.1 * std::abs(a) : 0.1);
+      if (fhi && !flo)
+        a = b - (std::abs(b) > 0 ? 0.1 * std::abs(b) : 0.1);
+      else
+        b = a + (std::abs(a) > 0 ? 0.1 * std::abs(a) : 0.1);
     }
     return Limits{a, b};
   };
@@ -340,8 +342,9 @@ void Axes::layout(RendererBase& r) {
     return m;
   };
 
-  Bbox box = position_ ? *position_ : area.shrunk(0.125 * area.width(), 0.11 * area.height(),
-                                                  0.1 * area.width(), 0.12 * area.height());
+  Bbox box = position_
+                 ? *position_
+                 : area.shrunk(0.125 * area.width(), 0.11 * area.height(), 0.1 * area.width(), 0.12 * area.height());
   if (!position_ && locator) box = locator(*this, r);
   // The builder: margins from the measured texts. Tick density depends on
   // the box and label sizes on the ticks, so settle it in two rounds.
@@ -350,8 +353,12 @@ void Axes::layout(RendererBase& r) {
     const TextExtent xl = measure_max(choose_ticks(r, Axis::Kind::X, xlim_, box.width()));
     const TextExtent yl = measure_max(choose_ticks(r, Axis::Kind::Y, ylim_, box.height()));
     const Text& xlabel = xaxis_.label_;
-    const double xlabel_h = xlabel.get_text().empty() ? 0 : r.get_text_width_height_descent(xlabel.get_text(), xlabel.font()).height + label_pad;
-    const double title_h = title_.get_text().empty() ? yl.height / 2 : r.get_text_width_height_descent(title_.get_text(), title_.font()).height + title_pad;
+    const double xlabel_h = xlabel.get_text().empty()
+                                ? 0
+                                : r.get_text_width_height_descent(xlabel.get_text(), xlabel.font()).height + label_pad;
+    const double title_h = title_.get_text().empty()
+                               ? yl.height / 2
+                               : r.get_text_width_height_descent(title_.get_text(), title_.font()).height + title_pad;
     const double left = outer + yl.width + tick_pad + tick;
     const double bottom = outer + xlabel_h + xl.height + tick_pad + tick;
     const double right = outer + xl.width / 2;
@@ -375,14 +382,16 @@ void Axes::place_texts(RendererBase& r, const Bbox& box) {
   double xtick_h = 0;
   xaxis_.tick_labels_.clear();
   for (std::size_t i = 0; i < xaxis_.ticks_.values.size(); ++i) {
-    Text l({t.apply({xaxis_.ticks_.values[i], 0}).x, box.y0 - tick - tick_pad}, xaxis_.ticks_.labels[i], "center", "top");
+    Text l({t.apply({xaxis_.ticks_.values[i], 0}).x, box.y0 - tick - tick_pad}, xaxis_.ticks_.labels[i], "center",
+           "top");
     l.font() = tick_font;
     xtick_h = std::max(xtick_h, r.get_text_width_height_descent(l.get_text(), tick_font).height);
     xaxis_.tick_labels_.push_back(std::move(l));
   }
   yaxis_.tick_labels_.clear();
   for (std::size_t i = 0; i < yaxis_.ticks_.values.size(); ++i) {
-    Text l({box.x0 - tick - tick_pad, t.apply({0, yaxis_.ticks_.values[i]}).y}, yaxis_.ticks_.labels[i], "right", "center");
+    Text l({box.x0 - tick - tick_pad, t.apply({0, yaxis_.ticks_.values[i]}).y}, yaxis_.ticks_.labels[i], "right",
+           "center");
     l.font() = tick_font;
     yaxis_.tick_labels_.push_back(std::move(l));
   }

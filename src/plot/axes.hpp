@@ -43,8 +43,7 @@ namespace plot {
 // not visible stays, greyed: sample and label in HIDDEN_ENTRY_COLOR.
 class Legend : public Artist {
  public:
-  Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string> labels, std::string loc,
-         double fontsize);
+  Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string> labels, std::string loc, double fontsize);
 
   const std::string& get_loc() const { return loc_; }
   const std::vector<Text>& get_texts() const { return texts_; }
@@ -184,7 +183,7 @@ class Axes : public Artist {
   std::optional<double> xlo_, xhi_, ylo_, yhi_;  // fixed limits
   Limits xlim_, ylim_;                           // limits in force
   std::optional<Bbox> position_;
-  Bbox box_;                 // laid-out axes box
+  Bbox box_;  // laid-out axes box
   bool laid_out_ = false;
   int color_index_ = 0;
 };

@@ -35,7 +35,8 @@ void FigureCanvasBase::print_figure(const std::string& filename) {
   std::string ext = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
                         ? get_default_filetype()
                         : filename.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   auto it = print_ops_.find(ext);
   if (it == print_ops_.end()) throw std::invalid_argument("cannot save figures as ." + ext);
   it->second(filename);

@@ -21,8 +21,8 @@ Axes& FigureBase::add_subplot() {
 Axes& FigureBase::add_axes(const Bbox& f) {
   Axes& ax = add_subplot();
   const Bbox b = bbox();
-  ax.set_position(Bbox{b.x0 + f.x0 * b.width(), b.y0 + f.y0 * b.height(), b.x0 + f.x1 * b.width(),
-                       b.y0 + f.y1 * b.height()});
+  ax.set_position(
+      Bbox{b.x0 + f.x0 * b.width(), b.y0 + f.y0 * b.height(), b.x0 + f.x1 * b.width(), b.y0 + f.y1 * b.height()});
   return ax;
 }
 

@@ -19,9 +19,9 @@ class SubFigure;
 
 // What a new figure is made from; unset fields take the defaults of rc().
 struct FigureArgs {
-  std::optional<double> width;      // inches
-  std::optional<double> height;     // inches
-  std::optional<double> dpi;        // dots per inch
+  std::optional<double> width;   // inches
+  std::optional<double> height;  // inches
+  std::optional<double> dpi;     // dots per inch
   std::optional<std::string> facecolor;
   // The kind of figure to make (a subclass); backends may ignore it.
   std::function<std::unique_ptr<Figure>(const FigureArgs&)> kind;

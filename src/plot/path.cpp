@@ -9,7 +9,8 @@
 
 namespace plot {
 
-Path::Path(std::vector<Point> vertices, std::vector<Code> codes) : vertices_(std::move(vertices)), codes_(std::move(codes)) {
+Path::Path(std::vector<Point> vertices, std::vector<Code> codes)
+    : vertices_(std::move(vertices)), codes_(std::move(codes)) {
   if (!codes_.empty() && codes_.size() != vertices_.size())
     throw std::invalid_argument("a path needs one code per vertex");
 }
@@ -90,8 +91,8 @@ typedef long long v4l __attribute__((vector_size(32)));
 // Without WithX only y is read: its run of finite values.
 template <class vd, class vl, bool WithX = true>
 __attribute__((always_inline)) inline std::size_t scan_lanes(const double* x, const double* y, std::size_t count,
-                                                              double x0, double x1, double& lo, double& hi,
-                                                              double& lo_k, double& hi_k) {
+                                                             double x0, double x1, double& lo, double& hi, double& lo_k,
+                                                             double& hi_k) {
   constexpr int L = sizeof(vd) / sizeof(double);
   vd vx0, vx1, step, vlo, vhi, vlok, vhik, idx;
   for (int j = 0; j < L; ++j) {
@@ -110,7 +111,7 @@ __attribute__((always_inline)) inline std::size_t scan_lanes(const double* x, co
     long long all = -1;
     for (int j = 0; j < L; ++j) all &= ok[j];
     if (all == 0) break;
-    const vl mlo = ya < vlo, mhi = ya > vhi;
+    const vl mlo = ya<vlo, mhi = ya> vhi;
     vlo = mlo ? ya : vlo;
     vlok = mlo ? idx : vlok;
     vhi = mhi ? ya : vhi;
@@ -123,7 +124,7 @@ __attribute__((always_inline)) inline std::size_t scan_lanes(const double* x, co
 // The number of leading x in [x0, x1).
 template <class vd, class vl>
 __attribute__((always_inline)) inline std::size_t count_lanes(const double* x, std::size_t count, double x0,
-                                                               double x1) {
+                                                              double x1) {
   constexpr int L = sizeof(vd) / sizeof(double);
   vd vx0, vx1;
   for (int j = 0; j < L; ++j) vx0[j] = x0, vx1[j] = x1;
@@ -144,9 +145,8 @@ __attribute__((always_inline)) inline std::size_t count_lanes(const double* x, s
 // Four points a step on processors with AVX2, chosen at run time (the build
 // itself targets any x86-64).
 template <bool WithX>
-__attribute__((target("avx2"))) std::size_t scan_four(const double* x, const double* y, std::size_t count,
-                                                        double x0, double x1, double& lo, double& hi,
-                                                        double& lo_k, double& hi_k) {
+__attribute__((target("avx2"))) std::size_t scan_four(const double* x, const double* y, std::size_t count, double x0,
+                                                      double x1, double& lo, double& hi, double& lo_k, double& hi_k) {
   return scan_lanes<v4d, v4l, WithX>(x, y, count, x0, x1, lo, hi, lo_k, hi_k);
 }
 
@@ -437,7 +437,8 @@ bool simplify_by_layout(const ColumnLayout& layout, const Series& xs, const Seri
   {
     ChunkCursor cy(ys);
     auto ask = [&](std::size_t k, bool values) {
-      if (k < runs.size() && runs[k].end - runs[k].begin >= LONG_RUN) ys.prefetch_extremes(runs[k].begin, runs[k].end, values);
+      if (k < runs.size() && runs[k].end - runs[k].begin >= LONG_RUN)
+        ys.prefetch_extremes(runs[k].begin, runs[k].end, values);
     };
     for (std::size_t r = 0; r < runs.size(); ++r) {
       const ColumnRun& run = runs[r];

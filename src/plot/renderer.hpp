@@ -41,9 +41,9 @@ struct FontProperties {
 // An RGBA image of rows × cols pixels, 4 bytes each; row 0 is the bottom
 // row of the picture (display coordinates grow upwards).
 struct Image {
-  int rows = 0;                     // height in pixels
-  int cols = 0;                     // width in pixels
-  std::vector<std::uint8_t> rgba;   // rows * cols * 4 bytes, row by row
+  int rows = 0;                    // height in pixels
+  int cols = 0;                    // width in pixels
+  std::vector<std::uint8_t> rgba;  // rows * cols * 4 bytes, row by row
 };
 
 // A saved piece of a canvas; backends derive to hold their pixels.
@@ -112,14 +112,12 @@ class RendererBase {
   // Draws an image with its bottom-left corner at (x, y).
   virtual void draw_image(GraphicsContextBase& gc, double x, double y, const Image& im);
   // Draws `s` anchored at (x, y); `mtext`, when given, says the alignment.
-  virtual void draw_text(GraphicsContextBase& gc, double x, double y, std::string_view s,
-                         const FontProperties& prop, double angle, bool ismath = false,
-                         const Text* mtext = nullptr);
+  virtual void draw_text(GraphicsContextBase& gc, double x, double y, std::string_view s, const FontProperties& prop,
+                         double angle, bool ismath = false, const Text* mtext = nullptr);
   // Whether y grows downwards in the coordinates this renderer receives.
   virtual bool flipy() const { return true; }
   virtual std::pair<double, double> get_canvas_width_height() const { return {1, 1}; }
-  virtual TextExtent get_text_width_height_descent(std::string_view s, const FontProperties& prop,
-                                                   bool ismath = false);
+  virtual TextExtent get_text_width_height_descent(std::string_view s, const FontProperties& prop, bool ismath = false);
   virtual std::unique_ptr<GraphicsContextBase> new_gc() { return std::make_unique<GraphicsContextBase>(); }
   virtual double points_to_pixels(double points) const { return points; }
   virtual void clear() {}

@@ -43,7 +43,7 @@ std::pair<double, double> finite_range(const Series& s);
 class Series {
  public:
   Series() = default;
-  Series(std::span<const double> all) { add(all); }  // NOLINT: a span is a series
+  Series(std::span<const double> all) { add(all); }                             // NOLINT: a span is a series
   Series(const std::vector<double>& v) : Series(std::span<const double>(v)) {}  // NOLINT
   // The two halves of a ring buffer, oldest first.
   Series(std::span<const double> first, std::span<const double> second) {

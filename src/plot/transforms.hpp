@@ -61,7 +61,7 @@ class Affine2D {
 
   // This transform followed by `then` (points go through *this first).
   constexpr Affine2D followed_by(const Affine2D& t) const {
-    return {t.a_ * a_ + t.c_ * b_, t.b_ * a_ + t.d_ * b_, t.a_ * c_ + t.c_ * d_,
+    return {t.a_ * a_ + t.c_ * b_, t.b_ * a_ + t.d_ * b_,        t.a_ * c_ + t.c_ * d_,
             t.b_ * c_ + t.d_ * d_, t.a_ * e_ + t.c_ * f_ + t.e_, t.b_ * e_ + t.d_ * f_ + t.f_};
   }
   constexpr Affine2D scaled(double sx, double sy) const { return followed_by({sx, 0, 0, sy, 0, 0}); }

@@ -9,7 +9,7 @@ namespace {
 
 struct Picture {
   const char* file;
-  int size;  // square, design units
+  int size;              // square, design units
   geo::Position corner;  // design coordinates
 };
 constexpr Picture PICTURES[] = {
@@ -22,7 +22,10 @@ constexpr Picture PICTURES[] = {
 }  // namespace
 
 AuthorsScreen::AuthorsScreen(app::App& a)
-    : app(a), scale(a.scale), screen(a.screen), little_font(scaled_font(scale, 35, false)),
+    : app(a),
+      scale(a.scale),
+      screen(a.screen),
+      little_font(scaled_font(scale, 35, false)),
       middle_font(scaled_font(scale, 40, true)) {
   for (const Picture& p : PICTURES) {
     const int side = geo::to_pixels(p.size * scale);

@@ -32,11 +32,12 @@ class AuthorsScreen {
   std::string font{"corbel"};
   TTF_Font* little_font;  // 35, regular
   TTF_Font* middle_font;  // 40, bold
-  std::array<std::string, 6> strings{"Вельмория",        "Кантерель", "Лектор: Дроменко", "Руководитель: Лувасса",
-                                     "Вортенс",          "Плимард"};
-  std::array<std::string, 6> eng_strings{"Velmoria",      "Kanterel", "Lecturer: Dromenko", "Head: Luvassa",
-                                         "Vortens",       "Plimard"};
-  std::array<geo::Position, 6> text_positions{{{400, 100}, {500, 150}, {670, 850}, {600, 790}, {395, 720}, {1270, 720}}};
+  std::array<std::string, 6> strings{"Вельмория", "Кантерель", "Лектор: Дроменко", "Руководитель: Лувасса",
+                                     "Вортенс",   "Плимард"};
+  std::array<std::string, 6> eng_strings{"Velmoria",      "Kanterel", "Lecturer: Dromenko",
+                                         "Head: Luvassa", "Vortens",  "Plimard"};
+  std::array<geo::Position, 6> text_positions{
+      {{400, 100}, {500, 150}, {670, 850}, {600, 790}, {395, 720}, {1270, 720}}};
   std::array<geo::Position, 6> eng_text_positions{
       {{650, 100}, {500, 150}, {720, 850}, {710, 790}, {395, 720}, {1270, 720}}};
   std::vector<gfx::SurfacePtr> pictures;          // logos and photographs, scaled

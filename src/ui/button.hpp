@@ -28,14 +28,14 @@ class Button {
   // A new fill colour; the caption is rendered again on it.
   void set_button_color(geo::Color color);
 
-  SDL_Surface* screen;                           // the App's window surface
-  geo::Rectangle rect;                           // window pixels
-  TTF_Font* font;                                // owned by the font cache
-  geo::Color button_color{240, 240, 240};        // fill
-  geo::Color text_color{0, 0, 0};                // caption
-  gfx::SurfacePtr msg_image;                     // the rendered caption
-  geo::Rectangle msg_image_rect;                 // where it is copied
-  std::string msg;                               // the caption text
+  SDL_Surface* screen;                     // the App's window surface
+  geo::Rectangle rect;                     // window pixels
+  TTF_Font* font;                          // owned by the font cache
+  geo::Color button_color{240, 240, 240};  // fill
+  geo::Color text_color{0, 0, 0};          // caption
+  gfx::SurfacePtr msg_image;               // the rendered caption
+  geo::Rectangle msg_image_rect;           // where it is copied
+  std::string msg;                         // the caption text
 
  private:
   void _prep_msg(const std::string& text);

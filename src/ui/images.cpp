@@ -26,8 +26,8 @@ std::string current_folder() {
 gfx::SurfacePtr load_image(const std::string& file) {
   SDL_Surface* s = IMG_Load(file.c_str());
   if (s == nullptr) {
-    throw ImageError(one_line("cannot read image \"" + file + "\" in folder \"" + current_folder() +
-                              "\": " + IMG_GetError()));
+    throw ImageError(
+        one_line("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + IMG_GetError()));
   }
   return gfx::SurfacePtr(s);
 }

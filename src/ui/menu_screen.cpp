@@ -13,10 +13,9 @@ MenuScreen::MenuScreen(app::App& a)
       little_font(scaled_font(scale, 35, false)),
       middle_font(scaled_font(scale, 40, true)),
       big_font(scaled_font(scale, 50, false)),
-      strings{velmoria_name, faculty_name, demonstration_label, subject_name, demonstration_name,
-              demonstration_name_2},
-      eng_strings{"Velmoria", "Kanterel", "Computer demonstration of the course", "Statistical physics", "Korvalenta",
-                  "Siremba"},
+      strings{velmoria_name, faculty_name, demonstration_label, subject_name, demonstration_name, demonstration_name_2},
+      eng_strings{"Velmoria",   "Kanterel", "Computer demonstration of the course", "Statistical physics",
+                  "Korvalenta", "Siremba"},
       positions{{{400, 100}, {500, 150}, {700, 250}, {800, 300}, {730, 400}, {810, 470}}},
       eng_positions{{{650, 100}, {500, 150}, {700, 250}, {830, 300}, {790, 400}, {830, 470}}},
       kanterel_logo(load_image_scaled("kanterel_logo.jpg", {geo::to_pixels(140 * scale), geo::to_pixels(140 * scale)})),
@@ -60,16 +59,25 @@ void MenuScreen::_check_buttons(geo::Position mouse_position) {
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (!draw::rect_collides_pos(buttons[i].rect, mouse_position)) continue;
     switch (i) {
-      case 0: app.active_screen = app.demo_screen; break;
-      case 1: app.active_screen = app.theory_screen; break;
-      case 2: app.active_screen = app.authors_screen; break;
-      case 3: app.end_process(0); return;
+      case 0:
+        app.active_screen = app.demo_screen;
+        break;
+      case 1:
+        app.active_screen = app.theory_screen;
+        break;
+      case 2:
+        app.active_screen = app.authors_screen;
+        break;
+      case 3:
+        app.end_process(0);
+        return;
       case 4:
         app.russian = !app.russian;
         app.authors_screen = app.make_authors_screen(app);
         app.demo_screen = app.make_demo_screen(app);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -11,9 +11,7 @@ TTF_Font* scaled_font(double scale, double design_size, bool bold, std::string_v
   return fonts::system_font(family, geo::to_pixels(design_size * scale), bold);
 }
 
-void fill(SDL_Surface* surface, geo::Color color) {
-  draw::fill_surface(surface, draw::to_sdl(color));
-}
+void fill(SDL_Surface* surface, geo::Color color) { draw::fill_surface(surface, draw::to_sdl(color)); }
 
 gfx::SurfacePtr render_line(TTF_Font* font, std::string_view text) {
   return fonts::render(font, text, draw::to_sdl(geo::Color::BLACK), /*antialias=*/false);

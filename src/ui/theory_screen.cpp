@@ -9,7 +9,10 @@
 namespace ui {
 
 TheoryScreen::TheoryScreen(app::App& a)
-    : app(a), scale(a.scale), screen(a.screen), little_font(scaled_font(scale, 35, false)),
+    : app(a),
+      scale(a.scale),
+      screen(a.screen),
+      little_font(scaled_font(scale, 35, false)),
       middle_font(scaled_font(scale, 50, true)) {
   for (const char* file : {"th1.png", "th2.png", "th3.png", "th4.png", "th5.png"}) {
     theory_pictures.push_back(load_image_scaled(file, PAGE_EXTENT));
@@ -56,14 +59,21 @@ void TheoryScreen::_check_buttons(geo::Position mouse_position) {
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (!draw::rect_collides_pos(buttons[i].rect, mouse_position)) continue;
     switch (i) {
-      case 0: app.active_screen = app.menu_screen; break;
+      case 0:
+        app.active_screen = app.menu_screen;
+        break;
       case 1:
         app.russian = !app.russian;
         app.demo_screen = app.make_demo_screen(app);
         break;
-      case 2: active_picture = std::max(0, active_picture - 1); break;
-      case 3: active_picture = std::min(active_picture + 1, last); break;
-      default: break;
+      case 2:
+        active_picture = std::max(0, active_picture - 1);
+        break;
+      case 3:
+        active_picture = std::min(active_picture + 1, last);
+        break;
+      default:
+        break;
     }
   }
 }

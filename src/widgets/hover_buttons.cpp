@@ -37,8 +37,7 @@ geo::Color HoverButtonBase::current_color() const {
 void HoverButtonBase::draw() {
   const SDL_Rect r = draw::to_sdl(rect);
   const SDL_Color c = draw::to_sdl(current_color());
-  if (SDL_FillRect(surface, &r, SDL_MapRGB(surface->format, c.r, c.g, c.b)) != 0)
-    gfx::throw_sdl_error("SDL_FillRect");
+  if (SDL_FillRect(surface, &r, SDL_MapRGB(surface->format, c.r, c.g, c.b)) != 0) gfx::throw_sdl_error("SDL_FillRect");
 }
 
 bool HoverButtonBase::pressed() {
@@ -57,8 +56,8 @@ bool HoverButtonBase::pressed() {
 // ---- HoverTextButton ---------------------------------------------------------
 
 HoverTextButton::HoverTextButton(SDL_Surface* surface_, geo::Rectangle rect_, geo::Color background,
-                                 std::optional<geo::Color> hover, std::optional<geo::Color> hold,
-                                 std::string text_, geo::Color text_color_, TTF_Font* font_)
+                                 std::optional<geo::Color> hover, std::optional<geo::Color> hold, std::string text_,
+                                 geo::Color text_color_, TTF_Font* font_)
     : HoverButtonBase(surface_, rect_, background, hover, hold),
       text(std::move(text_)),
       text_color(text_color_),
@@ -74,8 +73,7 @@ void HoverTextButton::draw() {
 // ---- HoverImageButton --------------------------------------------------------
 
 HoverImageButton::HoverImageButton(SDL_Surface* surface_, geo::Rectangle rect_, geo::Color background,
-                                   std::optional<geo::Color> hover, std::optional<geo::Color> hold,
-                                   SDL_Surface* image)
+                                   std::optional<geo::Color> hover, std::optional<geo::Color> hold, SDL_Surface* image)
     : HoverButtonBase(surface_, rect_, background, hover, hold), image_surface(image) {}
 
 void HoverImageButton::draw() {

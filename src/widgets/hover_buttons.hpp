@@ -33,8 +33,7 @@ class HoverButtonBase {
  public:
   // A colour that is not wanted is passed as std::nullopt.
   HoverButtonBase(SDL_Surface* surface, geo::Rectangle rect, geo::Color background_color,
-                  std::optional<geo::Color> hover_background_color,
-                  std::optional<geo::Color> hold_background_color);
+                  std::optional<geo::Color> hover_background_color, std::optional<geo::Color> hold_background_color);
   virtual ~HoverButtonBase() = default;
 
   // The pointer lies in rect (right and bottom edges outside).
@@ -46,26 +45,25 @@ class HoverButtonBase {
   // True exactly once per completed press (see the top of this file).
   bool pressed();
 
-  SDL_Surface* surface;                             // drawn on; not owned
-  geo::Rectangle rect;                              // the button's area
-  geo::Color background_color;                      // normal fill
-  std::optional<geo::Color> hover_background_color; // fill under the pointer
-  std::optional<geo::Color> hold_background_color;  // fill while a press is held
-  bool _holding = false;                            // a press is under way
+  SDL_Surface* surface;                              // drawn on; not owned
+  geo::Rectangle rect;                               // the button's area
+  geo::Color background_color;                       // normal fill
+  std::optional<geo::Color> hover_background_color;  // fill under the pointer
+  std::optional<geo::Color> hold_background_color;   // fill while a press is held
+  bool _holding = false;                             // a press is under way
 };
 
 // A caption centred on the rectangle's centre point.
 class HoverTextButton : public HoverButtonBase {
  public:
   HoverTextButton(SDL_Surface* surface, geo::Rectangle rect, geo::Color background_color,
-                  std::optional<geo::Color> hover_background_color,
-                  std::optional<geo::Color> hold_background_color, std::string text, geo::Color text_color,
-                  TTF_Font* font);
+                  std::optional<geo::Color> hover_background_color, std::optional<geo::Color> hold_background_color,
+                  std::string text, geo::Color text_color, TTF_Font* font);
   void draw() override;
 
-  std::string text;      // the caption, UTF-8
-  geo::Color text_color; // the caption's colour
-  TTF_Font* font;        // not owned
+  std::string text;       // the caption, UTF-8
+  geo::Color text_color;  // the caption's colour
+  TTF_Font* font;         // not owned
 };
 
 // An image with its top-left corner on the rectangle's, neither scaled nor
@@ -73,8 +71,8 @@ class HoverTextButton : public HoverButtonBase {
 class HoverImageButton : public HoverButtonBase {
  public:
   HoverImageButton(SDL_Surface* surface, geo::Rectangle rect, geo::Color background_color,
-                   std::optional<geo::Color> hover_background_color,
-                   std::optional<geo::Color> hold_background_color, SDL_Surface* image_surface);
+                   std::optional<geo::Color> hover_background_color, std::optional<geo::Color> hold_background_color,
+                   SDL_Surface* image_surface);
   void draw() override;
 
   SDL_Surface* image_surface;  // not owned
@@ -85,8 +83,8 @@ class HoverImageButton : public HoverButtonBase {
 class HoverCheckboxButton : public HoverButtonBase {
  public:
   HoverCheckboxButton(SDL_Surface* surface, geo::Rectangle rect, geo::Color background_color,
-                      std::optional<geo::Color> hover_background_color,
-                      std::optional<geo::Color> hold_background_color, SDL_Surface* image_surface);
+                      std::optional<geo::Color> hover_background_color, std::optional<geo::Color> hold_background_color,
+                      SDL_Surface* image_surface);
   void draw() override;
 
   SDL_Surface* image_surface;  // not owned

@@ -55,10 +55,10 @@ class InputBox {
   gfx::SurfacePtr txt_surface;  // text rendered in the colour of its last key
   bool active = false;          // takes keys
 
-  static constexpr int MIN_WIDTH = 200;     // pixels, not scaled
-  static constexpr int MARGIN = 10;         // text start and width slack
-  static constexpr int TEXT_TOP = 2;        // text offset below the top edge
-  static constexpr int OUTLINE = 4;         // outline thickness
+  static constexpr int MIN_WIDTH = 200;  // pixels, not scaled
+  static constexpr int MARGIN = 10;      // text start and width slack
+  static constexpr int TEXT_TOP = 2;     // text offset below the top edge
+  static constexpr int OUTLINE = 4;      // outline thickness
 
  private:
   InputBox(int x, int y, int w, int h, double scale, std::string text);

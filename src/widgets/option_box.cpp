@@ -11,14 +11,14 @@ namespace {
 
 void fill(SDL_Surface* surf, geo::Rectangle r, SDL_Color c) {
   const SDL_Rect sr = draw::to_sdl(r);
-  if (SDL_FillRect(surf, &sr, SDL_MapRGBA(surf->format, c.r, c.g, c.b, c.a)) != 0)
-    gfx::throw_sdl_error("SDL_FillRect");
+  if (SDL_FillRect(surf, &sr, SDL_MapRGBA(surf->format, c.r, c.g, c.b, c.a)) != 0) gfx::throw_sdl_error("SDL_FillRect");
 }
 
 // Text in black, centred on the box's centre point.
 void centred_text(SDL_Surface* surf, const std::string& text, TTF_Font* font, geo::Rectangle box) {
   using geo::PositionOrientation;
-  draw::draw_text_anchored(surf, text, font, geo::Color::BLACK, box.get_oriented_pos(PositionOrientation::MIDDLE_MIDDLE),
+  draw::draw_text_anchored(surf, text, font, geo::Color::BLACK,
+                           box.get_oriented_pos(PositionOrientation::MIDDLE_MIDDLE),
                            PositionOrientation::MIDDLE_MIDDLE);
 }
 

@@ -9,8 +9,7 @@ namespace widgets {
 void init_graphics() { app::init_graphics_layer(); }
 
 geo::Rectangle scaled_rect(int x, int y, int w, int h, double scale) {
-  return {geo::to_pixels(x * scale), geo::to_pixels(y * scale), geo::to_pixels(w * scale),
-          geo::to_pixels(h * scale)};
+  return {geo::to_pixels(x * scale), geo::to_pixels(y * scale), geo::to_pixels(w * scale), geo::to_pixels(h * scale)};
 }
 
 }  // namespace widgets

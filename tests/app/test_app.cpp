@@ -244,4 +244,3 @@ TEST(AppLoop, AStillScreenWaitsForInputARunningOneDrawsBackToBack) {
     }
   }
 }
-

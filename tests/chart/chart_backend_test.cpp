@@ -89,7 +89,7 @@ TEST_F(BackendTest, EveryNewFigureIsAFigureSurfaceOfItsPixelSize) {
   EXPECT_EQ(fig->chart_canvas()->figure, fig);
   EXPECT_NE(dynamic_cast<ChartManager*>(plot::get_fig_manager(*fig)), nullptr);
   EXPECT_EQ(count_color(*fig, kBlack), 1000 * 500);  // new pixels are black
-  args.width = 1.234;  // fractions of pixels are dropped
+  args.width = 1.234;                                // fractions of pixels are dropped
   EXPECT_EQ(dynamic_cast<FigureSurface&>(plot::figure(args)).get_width(), 123);
   args.width = std::nan("");
   EXPECT_THROW(plot::figure(args), std::invalid_argument);

@@ -17,13 +17,13 @@ using plot::Point;
 namespace {
 
 struct Call {
-  std::string op;            // "line", "bezier", "fill", "copy"
-  std::vector<Point> pts;    // end points, control points, polygon, or the copy's corner
+  std::string op;          // "line", "bezier", "fill", "copy"
+  std::vector<Point> pts;  // end points, control points, polygon, or the copy's corner
   SDL_Color color{};
-  int width = -1;            // lines
-  bool aa = false;           // lines
-  int steps = 0;             // Bézier curves
-  int w = 0, h = 0;          // copies: size of the copied surface
+  int width = -1;    // lines
+  bool aa = false;   // lines
+  int steps = 0;     // Bézier curves
+  int w = 0, h = 0;  // copies: size of the copied surface
 };
 
 class RecordingRenderer : public ChartRenderer {
@@ -244,7 +244,8 @@ TEST(ChartRendererPixels, ClearAndCopyFromBboxGiveAWhiteCopyOfTheWholeSurface) {
   EXPECT_EQ(cr->surface->w, 30);
   EXPECT_EQ(cr->surface->h, 20);
   EXPECT_EQ(cr->bbox, (plot::Bbox{1, 2, 3, 4}));
-  for (auto [x, y] : {std::pair{0, 0}, {29, 19}, {15, 10}}) EXPECT_TRUE(same(pixel(cr->surface.get(), x, y), {255, 255, 255, 255}));
+  for (auto [x, y] : {std::pair{0, 0}, {29, 19}, {15, 10}})
+    EXPECT_TRUE(same(pixel(cr->surface.get(), x, y), {255, 255, 255, 255}));
   EXPECT_FALSE(r.flipy());
   EXPECT_EQ(r.get_canvas_width_height(), (std::pair<double, double>{100, 100}));
   EXPECT_EQ(r.points_to_pixels(7.5), 7.5);

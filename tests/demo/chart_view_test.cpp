@@ -77,8 +77,10 @@ TEST(ChartView, TheColumnScanKeepsTheSamePointsHoweverItRuns) {
       y[i] = std::round(u(rng) * 40) - 20;
       const double r = u(rng);
       if (finite_y) continue;
-      if (r < 0.01) y[i] = std::numeric_limits<double>::quiet_NaN();
-      else if (r < 0.012) y[i] = (r < 0.011 ? 1 : -1) * std::numeric_limits<double>::infinity();
+      if (r < 0.01)
+        y[i] = std::numeric_limits<double>::quiet_NaN();
+      else if (r < 0.012)
+        y[i] = (r < 0.011 ? 1 : -1) * std::numeric_limits<double>::infinity();
     }
     const std::size_t cut = n / 3 + static_cast<std::size_t>(round);
     auto split = [](const std::vector<double>& v, std::size_t at) {
@@ -140,14 +142,16 @@ TEST(ChartView, RectangularPolygonsFillExactlyAsSdlGfxFillsThem) {
       if (round % 3 == 0) std::reverse(pts.begin(), pts.end());
       if (round % 2 == 0) pts.push_back(pts.front());
       if (round % 17 == 0) pts[1].x += 7;  // not a rectangle: the general fill
-      const SDL_Color c{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), 255};
+      const SDL_Color c{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                        255};
       std::vector<Sint16> vx, vy;
       for (const plot::Point& p : pts) vx.push_back(static_cast<Sint16>(p.x)), vy.push_back(static_cast<Sint16>(p.y));
       filledPolygonRGBA(gfx::renderer_for(expected.get()), vx.data(), vy.data(), static_cast<int>(vx.size()), c.r, c.g,
                         c.b, 255);
       probe.fill_polygon(pts, c);
       probe.flush();
-      ASSERT_EQ(std::memcmp(expected->pixels, actual->pixels, static_cast<std::size_t>(expected->pitch) * expected->h), 0)
+      ASSERT_EQ(std::memcmp(expected->pixels, actual->pixels, static_cast<std::size_t>(expected->pitch) * expected->h),
+                0)
           << "round " << round;
     }
   }

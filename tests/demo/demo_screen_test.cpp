@@ -113,14 +113,13 @@ TEST_F(DemoScreenTest, StartingValuesThenTheFirstInputStepTakesTheSliders) {
 
   d.handle_events({});
   // From the top of the column down.
-  const std::vector<const gui::TextBox*> column{&d.textbox,        &d.textbox_s,      &d.textbox_m,
-                                                &d.textbox_radius, &d.textbox_width,  &d.textbox_height,
-                                                &d.textbox_d_radius, &d.textbox_r,    &d.textbox_charge,
-                                                &d.textbox_charge_mass};
+  const std::vector<const gui::TextBox*> column{
+      &d.textbox,        &d.textbox_s,        &d.textbox_m, &d.textbox_radius, &d.textbox_width,
+      &d.textbox_height, &d.textbox_d_radius, &d.textbox_r, &d.textbox_charge, &d.textbox_charge_mass};
   const std::vector<std::string> shown{"0", "50000", "1", "1", "1500", "500", "5", "30", "1", "1"};
   for (std::size_t i = 0; i < column.size(); ++i) EXPECT_EQ(column[i]->get_text(), shown[i]) << "row " << i;
-  const std::vector<double> fields{double(d.particles_number), d.speed, d.m, d.radius, d.width, d.height,
-                                   d.d_radius, d.r, d.charge, d.charge_mass};
+  const std::vector<double> fields{
+      double(d.particles_number), d.speed, d.m, d.radius, d.width, d.height, d.d_radius, d.r, d.charge, d.charge_mass};
   EXPECT_EQ(fields, (std::vector<double>{0, 50000, 1, 1, 1500, 500, 5, 30, 1, 1}));
   // Value boxes: 60 x 30 at x 1700, text size 20 whatever the scale.
   EXPECT_EQ(d.textbox_m.rect().x, 1700);
@@ -252,9 +251,15 @@ TEST_F(DemoScreenTest, EachModeShowsItsButtonsInTheLanguageOfTheMoment) {
   } cases[] = {
       {NOT_STARTED, true, {"Начать", "Назад", "RUS/ENG"}, {{1000, 800}, {1000, 900}, {1300, 900}}},
       {NOT_STARTED, false, {"Start", "Back", "RUS/ENG"}, {{1000, 800}, {1000, 900}, {1300, 900}}},
-      {ACTIVATED, true, {"Завершить", "Остановить", "Назад", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
+      {ACTIVATED,
+       true,
+       {"Завершить", "Остановить", "Назад", "RUS/ENG"},
+       {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
       {ACTIVATED, false, {"Finish", "Stop", "Back", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
-      {PAUSED, true, {"Завершить", "Возобновить", "Назад", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
+      {PAUSED,
+       true,
+       {"Завершить", "Возобновить", "Назад", "RUS/ENG"},
+       {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
       {PAUSED, false, {"Finish", "Continue", "Back", "RUS/ENG"}, {{1000, 800}, {1300, 800}, {1000, 900}, {1300, 900}}},
   };
   DemoScreen& d = make();
@@ -277,10 +282,10 @@ TEST_F(DemoScreenTest, ButtonsMoveBetweenModesAndKeepWhatTheyShouldKeep) {
     bool new_run;  // new system and reset history
     bool to_menu;
   } cases[] = {
-      {NOT_STARTED, "Start", ACTIVATED, true, false},   {ACTIVATED, "Stop", PAUSED, false, false},
-      {PAUSED, "Continue", ACTIVATED, false, false},    {ACTIVATED, "Finish", NOT_STARTED, false, false},
-      {PAUSED, "Finish", NOT_STARTED, false, false},    {NOT_STARTED, "Back", NOT_STARTED, false, true},
-      {ACTIVATED, "Back", ACTIVATED, false, true},      {PAUSED, "Back", PAUSED, false, true},
+      {NOT_STARTED, "Start", ACTIVATED, true, false},  {ACTIVATED, "Stop", PAUSED, false, false},
+      {PAUSED, "Continue", ACTIVATED, false, false},   {ACTIVATED, "Finish", NOT_STARTED, false, false},
+      {PAUSED, "Finish", NOT_STARTED, false, false},   {NOT_STARTED, "Back", NOT_STARTED, false, true},
+      {ACTIVATED, "Back", ACTIVATED, false, true},     {PAUSED, "Back", PAUSED, false, true},
       {ACTIVATED, "RUS/ENG", ACTIVATED, false, false},
   };
   for (const Case& c : cases) {
@@ -461,9 +466,9 @@ TEST_F(DemoScreenTest, DipolesAndGasFarOffTheWindowAreClippedNotAFailure) {
   click(d, "Начать");
   d._update_screen();
   d.mode = PAUSED;
-  d.particle_system->entities(1, physics::X) = 1e9;                  // a gas particle far off
-  d.particle_system->dipoles[0].pos = {-5e6, 250};                   // a dipole far off
-  d.particle_system->dipoles[1].pos = {1e5, 300};                    // one end's line crosses the window's far side
+  d.particle_system->entities(1, physics::X) = 1e9;  // a gas particle far off
+  d.particle_system->dipoles[0].pos = {-5e6, 250};   // a dipole far off
+  d.particle_system->dipoles[1].pos = {1e5, 300};    // one end's line crosses the window's far side
   d._update_screen();
   EXPECT_EQ(d.mode, PAUSED);
 }
@@ -532,16 +537,29 @@ TEST_F(DemoScreenTest, TheBoxTheGasAndTheDipolesLandOnTheirPixels) {
     Color color;
   } expected[] = {
       // Box outline 1500 x 500 from (0, 0), white inside.
-      {0, 0, Color::BLACK}, {1499, 250, Color::BLACK}, {700, 499, Color::BLACK}, {700, 498, Color::WHITE},
+      {0, 0, Color::BLACK},
+      {1499, 250, Color::BLACK},
+      {700, 499, Color::BLACK},
+      {700, 498, Color::WHITE},
       {1, 1, Color::WHITE},
       // Gas: radius 1, centres truncated.
-      {100, 200, Color::BLACK}, {101, 200, Color::BLACK}, {100, 199, Color::BLACK}, {103, 200, Color::WHITE},
-      {300, 100, Color::BLACK}, {1400, 450, Color::BLACK},
+      {100, 200, Color::BLACK},
+      {101, 200, Color::BLACK},
+      {100, 199, Color::BLACK},
+      {103, 200, Color::WHITE},
+      {300, 100, Color::BLACK},
+      {1400, 450, Color::BLACK},
       // Dipole 1 along +x: blue end at 515, red at 485, gold line between.
-      {519, 250, Color::BLUE}, {481, 250, Color::RED}, {500, 250, Color::GOLD}, {500, 252, Color::GOLD},
+      {519, 250, Color::BLUE},
+      {481, 250, Color::RED},
+      {500, 250, Color::GOLD},
+      {500, 252, Color::GOLD},
       {500, 257, Color::WHITE},
       // Dipole 2 along +y: blue end at y 315, red at 285, green line.
-      {800, 319, Color::BLUE}, {800, 281, Color::RED}, {800, 300, Color::GREEN}, {802, 300, Color::GREEN},
+      {800, 319, Color::BLUE},
+      {800, 281, Color::RED},
+      {800, 300, Color::GREEN},
+      {802, 300, Color::GREEN},
   };
   for (const Expect& e : expected) {
     const SDL_Color c = pixel(e.x, e.y);
@@ -631,8 +649,9 @@ TEST_F(DemoScreenTest, APressOnALegendRowHidesAndShowsItsSeriesAtEveryScale) {
     EXPECT_EQ(d.shown_series, (std::array<bool, 4>{false, true, true, true}));
     press_at(d, {rows[0].x + 2, rows[0].y + rows[0].h - 1});
     // Just outside the legend: nothing.
-    for (geo::Position p : {geo::Position{rows[0].x + rows[0].w, rows[0].y + 2}, geo::Position{rows[0].x + 2, rows[0].y - 1},
-                            geo::Position{rows[3].x + 2, rows[3].y + rows[3].h}, geo::Position{rows[1].x - 1, rows[1].y + 2}}) {
+    for (geo::Position p :
+         {geo::Position{rows[0].x + rows[0].w, rows[0].y + 2}, geo::Position{rows[0].x + 2, rows[0].y - 1},
+          geo::Position{rows[3].x + 2, rows[3].y + rows[3].h}, geo::Position{rows[1].x - 1, rows[1].y + 2}}) {
       press_at(d, p);
       EXPECT_EQ(d.shown_series, (std::array<bool, 4>{true, true, true, true})) << p.x << "," << p.y;
     }

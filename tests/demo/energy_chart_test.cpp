@@ -28,7 +28,8 @@ struct History {
   std::array<std::vector<double>, 4> data;
   void add(double t, double k1, double k2, double pot, double total) {
     times.push_back(t);
-    for (auto [i, v] : {std::pair{0, k1}, {1, k2}, {2, pot}, {3, total}}) data[static_cast<std::size_t>(i)].push_back(v);
+    for (auto [i, v] : {std::pair{0, k1}, {1, k2}, {2, pot}, {3, total}})
+      data[static_cast<std::size_t>(i)].push_back(v);
   }
   demo::EnergyHistory view() const { return {times, {data[0], data[1], data[2], data[3]}}; }
 };
@@ -130,9 +131,12 @@ TEST_F(EnergyChartTest, HiddenSeriesAreNotDrawnAndSetNoLimit) {
     std::optional<double> bottom;  // the lower limit set, if any
   };
   const Case cases[] = {
-      {{true, true, true, true}, -300},      {{true, true, false, true}, 1},
-      {{false, true, false, true}, 10},      {{true, false, false, false}, 1},
-      {{false, false, true, true}, -300},    {{false, false, false, true}, std::nullopt},
+      {{true, true, true, true}, -300},
+      {{true, true, false, true}, 1},
+      {{false, true, false, true}, 10},
+      {{true, false, false, false}, 1},
+      {{false, false, true, true}, -300},
+      {{false, false, false, true}, std::nullopt},
       {{false, false, false, false}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -163,8 +167,9 @@ TEST_F(EnergyChartTest, TextsFollowTheLanguageFlag) {
     const char* title;
     std::vector<std::string> legend;
   };
-  for (const Case& c : {Case{true, "Время, сек.", "Энергии диполей", {"диполь 1 (кин.)", "диполь 2 (кин.)", "Потенц.", "Полная"}},
-                        Case{false, "Time, sec.", "Dipoles' energies", {"dipole 1 (kin)", "dipole 2 (kin)", "Poten.", "Full"}}}) {
+  for (const Case& c :
+       {Case{true, "Время, сек.", "Энергии диполей", {"диполь 1 (кин.)", "диполь 2 (кин.)", "Потенц.", "Полная"}},
+        Case{false, "Time, sec.", "Dipoles' energies", {"dipole 1 (kin)", "dipole 2 (kin)", "Poten.", "Full"}}}) {
     plot::Axes& ax = build(h, c.russian);
     EXPECT_EQ(ax.xaxis().label().get_text(), c.xlabel);
     EXPECT_EQ(ax.xaxis().label().font().size, 15);
@@ -184,7 +189,8 @@ TEST_F(EnergyChartTest, TextsFollowTheLanguageFlag) {
 }
 
 TEST_F(EnergyChartTest, DrawsTheFourColoursAtItsPlaceAndReleasesTheFigure) {
-  gfx::SurfacePtr window = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 1200, 1100, 32, SDL_PIXELFORMAT_RGB888), "window");
+  gfx::SurfacePtr window =
+      gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 1200, 1100, 32, SDL_PIXELFORMAT_RGB888), "window");
   SDL_FillRect(window.get(), nullptr, SDL_MapRGB(window->format, 10, 20, 30));
   History h = realistic_run(3000);
   demo::draw_energy_chart(window.get(), 0, 500, h.view(), false);

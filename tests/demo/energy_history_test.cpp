@@ -228,8 +228,13 @@ TEST(TruncatedDecimal, TruncatesTowardZeroAndPrintsEveryDigit) {
   struct Case {
     double v;
     const char* text;
-  } cases[] = {{0, "0"},         {-0.9, "0"},          {2.9, "2"}, {-2.9, "-2"}, {50000.99, "50000"},
-               {-0.0, "0"},      {1e30, "1000000000000000019884624838656"}};
+  } cases[] = {{0, "0"},
+               {-0.9, "0"},
+               {2.9, "2"},
+               {-2.9, "-2"},
+               {50000.99, "50000"},
+               {-0.0, "0"},
+               {1e30, "1000000000000000019884624838656"}};
   for (const auto& c : cases) EXPECT_EQ(demo::truncated_decimal(c.v), c.text) << c.v;
   EXPECT_THROW(demo::truncated_decimal(std::nan("")), std::domain_error);
 }

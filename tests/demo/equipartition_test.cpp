@@ -97,7 +97,7 @@ void record(SlidingHistory& h, double k1, double k2, double kT, double t1, doubl
 }
 
 TEST(Equipartition, RatiosSpreadAndStuckShareOfAHandMadeWindow) {
-  SlidingHistory h(0.00035);  // four points, then it slides
+  SlidingHistory h(0.00035);                 // four points, then it slides
   record(h, 99, 99, 99, 99, 99, 99, 99, 1);  // slides out below
   record(h, 3, 1, 2, 2, 1, 0.5, 0.5, 1);
   record(h, 3, 3, 2, 2, 1, 2.5, 0.5, 0);
@@ -111,8 +111,8 @@ TEST(Equipartition, RatiosSpreadAndStuckShareOfAHandMadeWindow) {
   EXPECT_DOUBLE_EQ(e.dipoles[0].translation, 1.0);
   EXPECT_DOUBLE_EQ(e.dipoles[0].rotation, 0.5);
   EXPECT_DOUBLE_EQ(e.dipoles[0].spread, 0.0);
-  EXPECT_DOUBLE_EQ(e.dipoles[1].k, 1.0);           // <K2> = 2
-  EXPECT_DOUBLE_EQ(e.dipoles[1].spread, 0.5);      // σ = 1
+  EXPECT_DOUBLE_EQ(e.dipoles[1].k, 1.0);       // <K2> = 2
+  EXPECT_DOUBLE_EQ(e.dipoles[1].spread, 0.5);  // σ = 1
   EXPECT_DOUBLE_EQ(e.dipoles[1].translation, 0.75);
   EXPECT_DOUBLE_EQ(e.dipoles[1].rotation, 0.25);
   EXPECT_DOUBLE_EQ(e.stuck_share, 0.25);

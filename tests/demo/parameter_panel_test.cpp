@@ -16,7 +16,9 @@ namespace {
 class ParameterPanelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { app::init_graphics_layer(); }
-  void SetUp() override { app_ = std::make_unique<app::App>(1920, [](int) {}); }
+  void SetUp() override {
+    app_ = std::make_unique<app::App>(1920, [](int) {});
+  }
   void TearDown() override { draw::reset_pointer_source(); }
   std::unique_ptr<app::App> app_;
 };

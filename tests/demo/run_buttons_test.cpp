@@ -17,7 +17,9 @@ using demo::RunAction;
 class RunButtonsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { app::init_graphics_layer(); }
-  void SetUp() override { app_ = std::make_unique<app::App>(1920, [](int) {}); }
+  void SetUp() override {
+    app_ = std::make_unique<app::App>(1920, [](int) {});
+  }
   std::unique_ptr<app::App> app_;
 };
 
@@ -31,12 +33,17 @@ TEST_F(RunButtonsTest, EachModeHasItsButtonsAndEachActsByItsAction) {
     std::vector<std::string> english;
   };
   const Case cases[] = {
-      {demo::NOT_STARTED, false, {RunAction::START, RunAction::BACK, RunAction::LANGUAGE}, {"Start", "Back", "RUS/ENG"}},
+      {demo::NOT_STARTED,
+       false,
+       {RunAction::START, RunAction::BACK, RunAction::LANGUAGE},
+       {"Start", "Back", "RUS/ENG"}},
       {demo::NOT_STARTED, true, {RunAction::BACK, RunAction::LANGUAGE}, {"Back", "RUS/ENG"}},
-      {demo::ACTIVATED, false,
+      {demo::ACTIVATED,
+       false,
        {RunAction::FINISH, RunAction::STOP, RunAction::BACK, RunAction::LANGUAGE},
        {"Finish", "Stop", "Back", "RUS/ENG"}},
-      {demo::PAUSED, false,
+      {demo::PAUSED,
+       false,
        {RunAction::FINISH, RunAction::CONTINUE, RunAction::BACK, RunAction::LANGUAGE},
        {"Finish", "Continue", "Back", "RUS/ENG"}},
   };

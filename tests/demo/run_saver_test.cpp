@@ -121,7 +121,7 @@ TEST(SaveFolder, TheDocumentsLineOfTheUserDirsFile) {
       {"#XDG_DOCUMENTS_DIR=\"/commented\"\nXDG_DOCUMENTS_DIR=\"/kept\"\n# XDG_DOCUMENTS_DIR=\"/late\"",
        fs::path("/kept")},
       {"XDG_DOCUMENTS_DIR=\"/first\"\nXDG_DOCUMENTS_DIR=\"/second\"", fs::path("/second")},
-      {"XDG_DOCUMENTS_DIR=\"Documents\"", std::nullopt},   // relative: not valid
+      {"XDG_DOCUMENTS_DIR=\"Documents\"", std::nullopt},    // relative: not valid
       {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"", std::nullopt},  // no $HOME at all
       {"XDG_DOCUMENTS_DIRS=\"/other\"", std::nullopt},
       {"XDG_DOCUMENTS_DIR=\"/unclosed", std::nullopt},
@@ -209,10 +209,10 @@ TEST_F(SaveRunTest, ATakenNameIsPassedOverAndNothingElseIsLeft) {
   TempFolder tmp;
   const SlidingHistory h = small_history();
   const std::string stem = "dipoles-2026-12-16_10-42-07";
-  EXPECT_EQ(demo::save_stem(std::tm{.tm_sec = 7, .tm_min = 42, .tm_hour = 10, .tm_mday = 16, .tm_mon = 11,
-                                    .tm_year = 126}),
-            stem);
-  write_text(tmp.path / (stem + ".csv"), "keep");  // a file of the name, from an earlier save
+  EXPECT_EQ(
+      demo::save_stem(std::tm{.tm_sec = 7, .tm_min = 42, .tm_hour = 10, .tm_mday = 16, .tm_mon = 11, .tm_year = 126}),
+      stem);
+  write_text(tmp.path / (stem + ".csv"), "keep");    // a file of the name, from an earlier save
   write_text(tmp.path / (stem + "-3.png"), "keep");  // a PNG alone also takes its name
   const demo::SaveResult second = demo::save_run(tmp.path, stem, h, true);
   ASSERT_TRUE(second.ok()) << second.error.message();
@@ -224,8 +224,8 @@ TEST_F(SaveRunTest, ATakenNameIsPassedOverAndNothingElseIsLeft) {
   EXPECT_EQ(read_text(tmp.path / (stem + ".csv")), "keep");
   EXPECT_EQ(read_text(tmp.path / (stem + "-3.png")), "keep");
   // No temporary file stays.
-  EXPECT_EQ(tmp.names(), (std::vector<std::string>{stem + "-2.csv", stem + "-2.png", stem + "-3.png",
-                                                   stem + "-4.csv", stem + "-4.png", stem + ".csv"}));
+  EXPECT_EQ(tmp.names(), (std::vector<std::string>{stem + "-2.csv", stem + "-2.png", stem + "-3.png", stem + "-4.csv",
+                                                   stem + "-4.png", stem + ".csv"}));
   std::ostringstream csv;
   demo::write_history_csv(csv, h);
   EXPECT_EQ(read_text(second.csv), csv.str());
@@ -237,8 +237,8 @@ TEST_F(SaveRunTest, AFolderThatCannotBeWrittenLeavesNothingAndSaysWhy) {
   const SlidingHistory h = small_history();
   const demo::SaveResult under_file = demo::save_run(tmp.path / "file" / "sub", "s", h, false);
   EXPECT_FALSE(under_file.ok());
-  EXPECT_EQ(demo::save_message(under_file, false).whole(), "Could not save: no folder " +
-                                                               (tmp.path / "file" / "sub").string());
+  EXPECT_EQ(demo::save_message(under_file, false).whole(),
+            "Could not save: no folder " + (tmp.path / "file" / "sub").string());
   EXPECT_EQ(demo::save_message(under_file, true).whole(),
             "Не удалось сохранить: нет папки " + (tmp.path / "file" / "sub").string());
   const demo::SaveResult nowhere = demo::save_run("", "s", h, false);
@@ -426,7 +426,8 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
 
   // Start ends the line.
   for (const char* caption : {"Завершить", "Начать"}) {
-    const auto b = std::find_if(d.buttons.begin(), d.buttons.end(), [&](const ui::Button& x) { return x.msg == caption; });
+    const auto b =
+        std::find_if(d.buttons.begin(), d.buttons.end(), [&](const ui::Button& x) { return x.msg == caption; });
     ASSERT_NE(b, d.buttons.end()) << caption;
     press(*b);
     d._update_screen();

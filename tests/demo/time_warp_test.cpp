@@ -158,8 +158,8 @@ TEST_F(TimeWarpTest, KeysAndTheControlChooseTheSetting) {
     SDL_Keycode key;
     Uint16 mod;
     int warp;
-  } keys[] = {{SDLK_3, 0, 2}, {SDLK_5, 0, 4}, {SDLK_KP_2, 0, 1}, {SDLK_KP_4, 0, 3},
-              {SDLK_1, 0, 0}, {SDLK_4, KMOD_LCTRL, 0}, {SDLK_6, 0, 0}, {SDLK_KP_5, 0, 4}};
+  } keys[] = {{SDLK_3, 0, 2}, {SDLK_5, 0, 4},          {SDLK_KP_2, 0, 1}, {SDLK_KP_4, 0, 3},
+              {SDLK_1, 0, 0}, {SDLK_4, KMOD_LCTRL, 0}, {SDLK_6, 0, 0},    {SDLK_KP_5, 0, 4}};
   for (const auto& k : keys) {
     SDL_Event e = sdl_test::key(k.key);
     e.key.keysym.mod = k.mod;

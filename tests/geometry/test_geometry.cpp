@@ -63,9 +63,12 @@ TEST(Rectangles, AnchoredPositionsOfAnOddBox) {
   struct Case {
     Position got, want;
   } cases[] = {
-      {r.top_left_pos(), {10, 20}},     {r.top_middle_pos(), {25, 20}},
-      {r.top_right_pos(), {41, 20}},    {r.bottom_left_pos(), {10, 61}},
-      {r.bottom_right_pos(), {41, 61}}, {r.middle_right_pos(), {41, 40}},
+      {r.top_left_pos(), {10, 20}},
+      {r.top_middle_pos(), {25, 20}},
+      {r.top_right_pos(), {41, 20}},
+      {r.bottom_left_pos(), {10, 61}},
+      {r.bottom_right_pos(), {41, 61}},
+      {r.middle_right_pos(), {41, 40}},
       {r.get_oriented_pos(PO::MIDDLE_MIDDLE), {25, 40}},
       {r.get_oriented_pos(PO::BOTTOM_MIDDLE), {25, 61}},
   };
@@ -74,8 +77,7 @@ TEST(Rectangles, AnchoredPositionsOfAnOddBox) {
   EXPECT_EQ(Rectangle(10, 20, 30, 40).bottom_right_pos(), Position(40, 60));
 
   EXPECT_EQ(Rectangle::from_pos_size_ort({25, 40}, {31, 41}, PO::MIDDLE_MIDDLE), Rectangle(9, 19, 31, 41));
-  EXPECT_EQ(Rectangle::from_pos_size_ort({3, 4}, {5, 6}, PO::TOP_LEFT),
-            Rectangle::from_pos_size({3, 4}, {5, 6}));
+  EXPECT_EQ(Rectangle::from_pos_size_ort({3, 4}, {5, 6}, PO::TOP_LEFT), Rectangle::from_pos_size({3, 4}, {5, 6}));
   EXPECT_EQ(Rectangle::from_pos_size_ort({40, 60}, {30, 40}, PO::BOTTOM_RIGHT), Rectangle(10, 20, 30, 40));
 }
 
@@ -102,18 +104,15 @@ TEST(Colors, GradientOverItsRangeAndBeyond) {
   } cases[] = {
       {0.75, {255, 127, 127}},  // ratio 0.5 between WHITE and RED
       {0.5, Color::WHITE},      // midpoint: exactly the middle colour
-      {0.0, Color::BLUE},
-      {1.0, Color::RED},
+      {0.0, Color::BLUE},      {1.0, Color::RED},
       {-5.0, Color::BLUE},  // clamped to the end colours
-      {7.0, Color::RED},
-      {std::numeric_limits<double>::infinity(), Color::RED},
+      {7.0, Color::RED},       {std::numeric_limits<double>::infinity(), Color::RED},
       {0.25, {127, 127, 255}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(color_gradient(Color::BLUE, Color::WHITE, Color::RED, 0, 1, c.value), c.want) << c.value;
   }
   EXPECT_THROW(color_gradient(Color::BLUE, Color::WHITE, Color::RED, 1, 1, 1), std::domain_error);
-  EXPECT_THROW(color_gradient(Color::BLUE, Color::WHITE, Color::RED, 0, 1,
-                              std::numeric_limits<double>::quiet_NaN()),
+  EXPECT_THROW(color_gradient(Color::BLUE, Color::WHITE, Color::RED, 0, 1, std::numeric_limits<double>::quiet_NaN()),
                std::domain_error);
 }

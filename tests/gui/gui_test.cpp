@@ -108,15 +108,14 @@ TEST_P(SliderGrid, SetValueClampsAndSnapsAndTheHandleMapsBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, SliderGrid,
-    ::testing::Values(GridCase{30, 200, 30, 2, 250, 200},         // distance between charges
-                      GridCase{300, 1500, 1500, 100, 250, 1500},  // box width
-                      GridCase{300, 500, 500, 100, 250, 500},     // box height
-                      GridCase{0, 2000, 0, 1, 250, 2000},         // more values than pixels
-                      GridCase{1, 100000, 50000, 1, 125, 100000}, // half-scale window
-                      GridCase{0, 10, 1, 3, 250, 9},              // max off the grid
-                      GridCase{5, 5, 5, 1, 250, 5}));             // a single value
+INSTANTIATE_TEST_SUITE_P(Ranges, SliderGrid,
+                         ::testing::Values(GridCase{30, 200, 30, 2, 250, 200},          // distance between charges
+                                           GridCase{300, 1500, 1500, 100, 250, 1500},   // box width
+                                           GridCase{300, 500, 500, 100, 250, 500},      // box height
+                                           GridCase{0, 2000, 0, 1, 250, 2000},          // more values than pixels
+                                           GridCase{1, 100000, 50000, 1, 125, 100000},  // half-scale window
+                                           GridCase{0, 10, 1, 3, 250, 9},               // max off the grid
+                                           GridCase{5, 5, 5, 1, 250, 5}));              // a single value
 
 TEST(Slider, InitialValueIsClampedAndSnapped) {
   EXPECT_EQ(gui::Slider(nullptr, 0, 0, 250, 10, 30, 200, 31, 2).get_value(), 32);
@@ -143,11 +142,16 @@ TEST(Slider, NudgeMovesWholeStepsAndStopsAtTheEnds) {
   struct Case {
     int min, max, initial, step, steps, value;
   } cases[] = {
-      {1, 100000, 50000, 1, 1, 50001},  {1, 100000, 50000, 1, -3, 49997},
-      {1, 100000, 100000, 1, 1, 100000}, {1, 100000, 1, 1, -1, 1},
-      {30, 200, 30, 2, 5, 40},          {0, 10, 6, 3, 1, 9},          // up to top(), below max
-      {0, 10, 9, 3, 1, 9},              {0, 10, 3, 3, -7, 0},
-      {INT_MIN, INT_MAX, 0, 1, INT_MAX, INT_MAX}, {INT_MIN, INT_MAX, 0, 7, INT_MIN, INT_MIN},
+      {1, 100000, 50000, 1, 1, 50001},
+      {1, 100000, 50000, 1, -3, 49997},
+      {1, 100000, 100000, 1, 1, 100000},
+      {1, 100000, 1, 1, -1, 1},
+      {30, 200, 30, 2, 5, 40},
+      {0, 10, 6, 3, 1, 9},  // up to top(), below max
+      {0, 10, 9, 3, 1, 9},
+      {0, 10, 3, 3, -7, 0},
+      {INT_MIN, INT_MAX, 0, 1, INT_MAX, INT_MAX},
+      {INT_MIN, INT_MAX, 0, 7, INT_MIN, INT_MIN},
   };
   for (const Case& c : cases) {
     gui::Slider s(nullptr, 0, 0, 250, 10, c.min, c.max, c.initial, c.step);
@@ -159,8 +163,8 @@ TEST(Slider, NudgeMovesWholeStepsAndStopsAtTheEnds) {
 TEST(Kit, ArrowKeysAndTheWheelCountAsSteps) {
   struct Case {
     std::vector<SDL_Event> events;
-    int steps;          // keys and wheel
-    int wheel_steps;    // the wheel only
+    int steps;        // keys and wheel
+    int wheel_steps;  // the wheel only
   } cases[] = {
       {{key(SDLK_RIGHT)}, 1, 0},
       {{key(SDLK_UP), key(SDLK_UP)}, 2, 0},
@@ -218,9 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"MotionAfterReleaseIsIgnored", {press(150, 55), release(150, 55), motion(200, 55)}, 50, false},
         DragCase{"MissedReleaseEndsTheDrag", {press(150, 55), motion(200, 55, 0), motion(220, 55)}, 50, false},
         DragCase{"FocusLostEndsTheDrag",
-                 {press(150, 55), window_event(SDL_WINDOWEVENT_FOCUS_LOST), motion(200, 55)}, 50, false},
-        DragCase{"SecondDragInOneBatch",
-                 {press(150, 55), release(160, 55), press(300, 52), motion(310, 52)}, 210, true}),
+                 {press(150, 55), window_event(SDL_WINDOWEVENT_FOCUS_LOST), motion(200, 55)},
+                 50,
+                 false},
+        DragCase{
+            "SecondDragInOneBatch", {press(150, 55), release(160, 55), press(300, 52), motion(310, 52)}, 210, true}),
     [](const ::testing::TestParamInfo<DragCase>& param) { return std::string(param.param.name); });
 
 TEST(Slider, DragGoesOnAcrossFrames) {
@@ -320,8 +326,7 @@ TEST(TextBox, FocusedBoxTakesDigitsAndBackspace) {
   EXPECT_EQ(box.get_text(), "5134");
 
   box.set_text("");
-  box.feed(std::vector{press(69, 39), typed("-4"), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE),
-                       key(SDLK_BACKSPACE)});
+  box.feed(std::vector{press(69, 39), typed("-4"), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE)});
   EXPECT_EQ(box.get_text(), "");
 
   box.feed(std::vector{press(70, 20)});  // just right of the box
@@ -373,11 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"MinusAloneIsDropped", {typed("-"), key(SDLK_RETURN)}, 100, "100", false},
         EntryCase{"EmptyIsDropped", {key(SDLK_BACKSPACE), key(SDLK_RETURN)}, 100, "100", false},
         EntryCase{"LettersKeepTheSelection", {typed("x"), key(SDLK_RETURN)}, 100, "100", false},
-        EntryCase{"BackspaceClearsTheSelection", {key(SDLK_BACKSPACE), typed("35"), key(SDLK_RETURN)}, 35, "35",
-                  false},
+        EntryCase{"BackspaceClearsTheSelection", {key(SDLK_BACKSPACE), typed("35"), key(SDLK_RETURN)}, 35, "35", false},
         EntryCase{"EscapeCancels", {typed("500"), key(SDLK_ESCAPE)}, 100, "100", false},
-        EntryCase{"EscapeThenReturnEntersNothing", {typed("500"), key(SDLK_ESCAPE), key(SDLK_RETURN)}, 100, "100",
-                  false},
+        EntryCase{
+            "EscapeThenReturnEntersNothing", {typed("500"), key(SDLK_ESCAPE), key(SDLK_RETURN)}, 100, "100", false},
         EntryCase{"APressElsewhereCancels", {typed("500"), press(300, 300)}, 100, "100", false},
         EntryCase{"FocusLostCancels", {typed("500"), window_event(SDL_WINDOWEVENT_FOCUS_LOST)}, 100, "100", false},
         EntryCase{"StillTyping", {typed("5"), typed("00")}, 100, "500", true},

@@ -102,8 +102,10 @@ class FrameSweep : public ::testing::Test {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (s == Sabotage::NAN_ENERGY) result = {nan, nan, nan, nan};
     if (s == Sabotage::NAN_POSITION) {
-      if (ps.count > 0) ps.entities(0, physics::X) = nan;
-      else ps.dipoles[1].pos.y() = nan;
+      if (ps.count > 0)
+        ps.entities(0, physics::X) = nan;
+      else
+        ps.dipoles[1].pos.y() = nan;
       poisoned_ = true;
     }
     returned_ = result;
@@ -139,13 +141,13 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
   // The button places, one point inside each: (1000|1300, 800|900) + (125, 35).
   const std::vector<geo::Position> places{{1125, 835}, {1425, 835}, {1125, 935}, {1425, 935}};
   const std::map<std::string, int> next_mode{
-      {"Начать", ACTIVATED}, {"Start", ACTIVATED},      {"Остановить", PAUSED}, {"Stop", PAUSED},
+      {"Начать", ACTIVATED},      {"Start", ACTIVATED},    {"Остановить", PAUSED},     {"Stop", PAUSED},
       {"Возобновить", ACTIVATED}, {"Continue", ACTIVATED}, {"Завершить", NOT_STARTED}, {"Finish", NOT_STARTED}};
   // Both captions of a button under one name.
   const std::map<std::string, std::string> name_of{
-      {"Начать", "Start"},   {"Start", "Start"},   {"Остановить", "Stop"},       {"Stop", "Stop"},
+      {"Начать", "Start"},         {"Start", "Start"},       {"Остановить", "Stop"},  {"Stop", "Stop"},
       {"Возобновить", "Continue"}, {"Continue", "Continue"}, {"Завершить", "Finish"}, {"Finish", "Finish"},
-      {"Назад", "Back"},     {"Back", "Back"},     {"RUS/ENG", "RUS/ENG"},       {"", "(none)"}};
+      {"Назад", "Back"},           {"Back", "Back"},         {"RUS/ENG", "RUS/ENG"},  {"", "(none)"}};
   std::map<std::string, int> pressed;
   int failures = 0, drags = 0, away = 0, slid = 0;
   long frames = 0;
@@ -161,8 +163,7 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
     app_->run_frame();
     ++frames;
     ASSERT_TRUE(exits_.empty()) << context;
-    ASSERT_TRUE(d.mode == NOT_STARTED || d.mode == PAUSED || d.mode == ACTIVATED)
-        << context << ": mode " << d.mode;
+    ASSERT_TRUE(d.mode == NOT_STARTED || d.mode == PAUSED || d.mode == ACTIVATED) << context << ": mode " << d.mode;
     if (steps_ == steps_before) {
       if (on_demo) {
         ASSERT_EQ(snapshot(d.history), before) << context << ": history moved without a step";
@@ -251,18 +252,17 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
     } else {  // frames, one of them perhaps sabotaged
       std::uniform_int_distribution<int> how(0, 5);
       const int h = how(rng);
-      sabotage_ = h == 0 ? Sabotage::THROW
-                : h == 1 ? Sabotage::NAN_ENERGY
-                : h == 2 ? Sabotage::NAN_POSITION
-                         : Sabotage::NONE;
+      sabotage_ = h == 0   ? Sabotage::THROW
+                  : h == 1 ? Sabotage::NAN_ENERGY
+                  : h == 2 ? Sabotage::NAN_POSITION
+                           : Sabotage::NONE;
       std::uniform_int_distribution<int> count(1, 4);
       for (int n = count(rng); n > 0 && !HasFatalFailure(); --n) frame(context + " frame");
       if (d.mode != ACTIVATED) sabotage_ = Sabotage::NONE;  // no step took it
     }
   }
-  std::cout << "frame sweep: " << frames << " frames, " << steps_ << " steps, " << failures
-            << " failing steps, " << drags << " drags, " << away << " trips to the menu, " << slid
-            << " slides;";
+  std::cout << "frame sweep: " << frames << " frames, " << steps_ << " steps, " << failures << " failing steps, "
+            << drags << " drags, " << away << " trips to the menu, " << slid << " slides;";
   for (const auto& [caption, n] : pressed) std::cout << ' ' << caption << '=' << n;
   std::cout << '\n';
   // The seed must reach every kind of press and the failure paths.

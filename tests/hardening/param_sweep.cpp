@@ -37,9 +37,9 @@ constexpr std::uint64_t BASE_SEED = 0x5eed'0000;
 
 struct Tally {
   long steps = 0;
-  int engine_errors = 0;    // runs ended by the engine's own error
-  int refused_pixels = 0;   // runs ended by a position the conversion refuses
-  int changed = 0;          // runs with charge / masses moved mid-run
+  int engine_errors = 0;   // runs ended by the engine's own error
+  int refused_pixels = 0;  // runs ended by a position the conversion refuses
+  int changed = 0;         // runs with charge / masses moved mid-run
   std::vector<std::string> faults;
   std::vector<std::string> notes;  // first few tolerated endings, for the log
 };
@@ -68,8 +68,7 @@ class ParameterSweep : public ::testing::Test {
 
     const double scale0 = screen_->scale0, scale = screen_->scale;
     const auto where = [&](int step) {
-      std::string s = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " +
-                      hardening::describe(v);
+      std::string s = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + hardening::describe(v);
       if (change) {
         s += " (at step " + std::to_string(change_at) + ": charge=" + std::to_string(charge) +
              " charge_mass=" + std::to_string(charge_mass) + " m=" + std::to_string(mass) + ")";
@@ -104,8 +103,7 @@ class ParameterSweep : public ::testing::Test {
       ++t.steps;
       for (int k = 0; k < 4; ++k) {
         if (!std::isfinite(result[k])) {
-          t.faults.push_back(where(step) + ": step result " + std::to_string(k) + " is " +
-                             std::to_string(result[k]));
+          t.faults.push_back(where(step) + ": step result " + std::to_string(k) + " is " + std::to_string(result[k]));
           return;
         }
       }
@@ -137,12 +135,10 @@ class ParameterSweep : public ::testing::Test {
     Tally t;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < combinations; ++i) run(BASE_SEED + static_cast<std::uint64_t>(i), steps, t);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "sweep: " << combinations << " combinations x " << steps << " steps; " << t.steps
-              << " steps taken in " << seconds << " s; " << t.changed << " changed mid-run; "
-              << t.engine_errors << " ended by the engine's error; " << t.refused_pixels
-              << " ended by a refused pixel conversion\n";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "sweep: " << combinations << " combinations x " << steps << " steps; " << t.steps << " steps taken in "
+              << seconds << " s; " << t.changed << " changed mid-run; " << t.engine_errors
+              << " ended by the engine's error; " << t.refused_pixels << " ended by a refused pixel conversion\n";
     for (const std::string& n : t.notes) std::cout << "  " << n << '\n';
     for (std::size_t i = 0; i < t.faults.size() && i < 20; ++i) ADD_FAILURE() << t.faults[i];
     EXPECT_TRUE(t.faults.empty()) << t.faults.size() << " faults";

@@ -79,11 +79,11 @@ int main(int argc, char** argv) {
     most = std::max(most, d.history.size());
     if (f % every == 0 || f == frames) {
       const auto now = std::chrono::steady_clock::now();
-      const double rate = static_cast<double>(f % every == 0 ? every : f % every) /
-                          std::chrono::duration<double>(now - last).count();
+      const double rate =
+          static_cast<double>(f % every == 0 ? every : f % every) / std::chrono::duration<double>(now - last).count();
       last = now;
-      std::cout << f << ' ' << d.history.size() << ' ' << rate << ' ' << status_kb("VmRSS") << ' '
-                << status_kb("VmHWM") << std::endl;
+      std::cout << f << ' ' << d.history.size() << ' ' << rate << ' ' << status_kb("VmRSS") << ' ' << status_kb("VmHWM")
+                << std::endl;
     }
   }
   if (most > d.history.max_points()) {

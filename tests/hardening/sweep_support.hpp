@@ -19,8 +19,8 @@ namespace hardening {
 // Slider order of DemoScreen::sliders(): particles, speed, radius, width,
 // height, charge radius, charge distance, charge, charge mass, particle mass.
 enum SliderIndex : int { COUNT, SPEED, RADIUS, WIDTH, HEIGHT, D_RADIUS, DISTANCE, CHARGE, CHARGE_MASS, MASS };
-inline constexpr std::array<const char*, 10> SLIDER_NAMES{
-    "count", "speed", "radius", "width", "height", "d_radius", "distance", "charge", "charge_mass", "m"};
+inline constexpr std::array<const char*, 10> SLIDER_NAMES{"count",    "speed",    "radius", "width",       "height",
+                                                          "d_radius", "distance", "charge", "charge_mass", "m"};
 
 // One slider's grid: min, min + step, ..., top.
 struct Grid {
@@ -63,8 +63,8 @@ inline std::string describe(const Values& v) {
 // The build rule of the screen for slider values: the charge distance
 // slider gives the half-length r/2, one simulation unit per design pixel.
 inline physics::ParticleSystem build_system(const Values& v, double scale0, std::uint64_t seed) {
-  return physics::ParticleSystem(v[COUNT], v[RADIUS], v[WIDTH], v[HEIGHT], v[SPEED], v[D_RADIUS],
-                                 v[DISTANCE] / 2.0, v[CHARGE], v[CHARGE_MASS], v[MASS], scale0, seed);
+  return physics::ParticleSystem(v[COUNT], v[RADIUS], v[WIDTH], v[HEIGHT], v[SPEED], v[D_RADIUS], v[DISTANCE] / 2.0,
+                                 v[CHARGE], v[CHARGE_MASS], v[MASS], scale0, seed);
 }
 
 // Every real a frame turns into whole pixels for this system (gas centres

@@ -15,25 +15,23 @@ using namespace physics;
 namespace {
 
 // Bitwise: -0.0 and 0.0 differ, as do two NaNs with different payloads.
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 ::testing::AssertionResult same_state(const ParticleSystem& a, const ParticleSystem& b) {
   for (int i = 0; i < a.count; ++i) {
     for (int c = 0; c < 4; ++c) {
       if (!same_bits(a.entities(i, c), b.entities(i, c))) {
-        return ::testing::AssertionFailure() << "row " << i << " column " << c << ": "
-                                             << a.entities(i, c) << " vs " << b.entities(i, c);
+        return ::testing::AssertionFailure()
+               << "row " << i << " column " << c << ": " << a.entities(i, c) << " vs " << b.entities(i, c);
       }
     }
   }
   for (int k = 0; k < 2; ++k) {
     const Dipole &p = a.dipoles[k], &q = b.dipoles[k];
-    const double left[] = {p.pos.x(), p.pos.y(), p.actangle, p.c_vel.x(), p.c_vel.y(), p.w,
-                           a.dv[k].x(), a.dv[k].y(), a.dw[k]};
-    const double right[] = {q.pos.x(), q.pos.y(), q.actangle, q.c_vel.x(), q.c_vel.y(), q.w,
-                            b.dv[k].x(), b.dv[k].y(), b.dw[k]};
+    const double left[] = {p.pos.x(), p.pos.y(),   p.actangle,  p.c_vel.x(), p.c_vel.y(),
+                           p.w,       a.dv[k].x(), a.dv[k].y(), a.dw[k]};
+    const double right[] = {q.pos.x(), q.pos.y(),   q.actangle,  q.c_vel.x(), q.c_vel.y(),
+                            q.w,       b.dv[k].x(), b.dv[k].y(), b.dw[k]};
     for (int f = 0; f < 9; ++f) {
       if (!same_bits(left[f], right[f])) {
         return ::testing::AssertionFailure() << "dipole " << k << " field " << f;
@@ -58,8 +56,8 @@ ParticleSystem dense(int count, double width, double height, double speed, std::
 // middle of the gas.
 void scatter(ParticleSystem& s, std::uint64_t seed, double patch = INFINITY) {
   std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> ux(0, std::min(patch, s.max_width)),
-      uy(0, std::min(patch, s.max_height)), uv(-50, 50);
+  std::uniform_real_distribution<double> ux(0, std::min(patch, s.max_width)), uy(0, std::min(patch, s.max_height)),
+      uv(-50, 50);
   for (int i = 0; i < s.count; ++i) s.entities.row(i) << ux(rng), uy(rng), uv(rng), uv(rng);
   const double w = std::min(patch, s.max_width), h = std::min(patch, s.max_height);
   s.dipoles[0] = Dipole({w / 3, h / 2}, 15, 0.3, {1, -2}, 4);
@@ -80,7 +78,10 @@ void expect_same_passes(const ParticleSystem& start, const char* what) {
 }  // namespace
 
 TEST(ContactGrid, RandomDenseGasMatchesTheQuadraticScan) {
-  struct Case { int count; double width, height, patch = INFINITY; };
+  struct Case {
+    int count;
+    double width, height, patch = INFINITY;
+  };
   const Case cases[] = {
       {3000, 120, 100},        // ~0.8 particles per 2x2 square: many multi-contacts
       {2000, 60, 60},          // heavily overlapping
@@ -127,7 +128,12 @@ TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
   // see the same velocities. At the demonstration's speed a particle moves
   // 5 a step, more than a cell, and many end a step exactly on a wall.
   // (The thin box takes short dipoles: a dipole must fit it at any angle.)
-  struct Case { const char* what; int count; double width, height, speed, r; int steps; };
+  struct Case {
+    const char* what;
+    int count;
+    double width, height, speed, r;
+    int steps;
+  };
   const Case cases[] = {
       {"moderate", 1500, 200, 150, 3000, 15, 60},
       {"the demonstration at full speed", 2000, 1500, 500, 50000, 15, 100},

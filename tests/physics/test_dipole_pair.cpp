@@ -88,7 +88,8 @@ TEST(Sticking, StateTable) {
       {"opposite ends exactly r apart stick", Dipole({45, 0}), DipoleState::NORMAL, DipoleState::STUCK, false},
       {"like ends closest do not stick", Dipole({45, 0}, 15, PI), DipoleState::NORMAL, DipoleState::NORMAL, false},
       {"just beyond r: no sticking", Dipole({45.001, 0}), DipoleState::NORMAL, DipoleState::NORMAL, false},
-      {"stuck, like ends closest: apart within r", Dipole({45, 0}, 15, PI), DipoleState::STUCK, DipoleState::NORMAL, false},
+      {"stuck, like ends closest: apart within r", Dipole({45, 0}, 15, PI), DipoleState::STUCK, DipoleState::NORMAL,
+       false},
       {"stuck, opposite ends within r: stays", Dipole({40, 0}), DipoleState::STUCK, DipoleState::STUCK, false},
       {"stuck, beyond r: apart", Dipole({46, 0}), DipoleState::STUCK, DipoleState::NORMAL, false},
       // Centre at (15, 0): ends (30, 0)+ and (0, 0)−, all at 15 from a like

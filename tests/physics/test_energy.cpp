@@ -20,7 +20,12 @@ ParticleSystem pair_at(const Vec2& a, const Vec2& b, double charge = 1) {
 }  // namespace
 
 TEST(Kinetic, OfOneDipole) {
-  struct Case { const char* what; Dipole d; std::optional<Vec2> center; double expected; };
+  struct Case {
+    const char* what;
+    Dipole d;
+    std::optional<Vec2> center;
+    double expected;
+  };
   const Case cases[] = {
       {"at rest", Dipole({3, 4}), std::nullopt, 0},
       {"at rest, about a centre", Dipole({3, 4}), Vec2(50, 0), 0},
@@ -34,7 +39,11 @@ TEST(Kinetic, OfOneDipole) {
 }
 
 TEST(Potential, OfThePair) {
-  struct Case { const char* what; Vec2 b; double charge, expected; };
+  struct Case {
+    const char* what;
+    Vec2 b;
+    double charge, expected;
+  };
   const double d5 = std::pow(115.0, 5);
   const Case cases[] = {
       {"in line, head to tail", {100, 0}, 1, 9e10 * (900.0 * 10000 - 3 * 3000.0 * 3000) / d5},

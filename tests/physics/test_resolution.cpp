@@ -47,8 +47,8 @@ TEST(Resolution, ExtremeSettingsRunAndKeepTheDipolesInTheBox) {
       {"long dipoles starting past the walls", 0, 300, 300, 500, 15, 200, 10, 1, 1, 7, 50},
   };
   for (const auto& c : cases) {
-    ParticleSystem s(c.count, 1, c.width, c.height, c.speed, c.d_radius, c.distance / 2, c.charge,
-                     c.charge_mass, c.m, 1, c.seed);
+    ParticleSystem s(c.count, 1, c.width, c.height, c.speed, c.d_radius, c.distance / 2, c.charge, c.charge_mass, c.m,
+                     1, c.seed);
     for (int step = 1; step <= c.steps; ++step) {
       StepResult res;
       ASSERT_NO_THROW(res = s.proceed(DEMO_DT)) << c.what << ", seed " << c.seed << ", step " << step;

@@ -13,22 +13,25 @@ constexpr double PI = std::numbers::pi;
 
 namespace {
 
-ParticleSystem system_with(int count, double radius, double width, double height,
-                           double avg_vel = 500, std::uint64_t seed = 7) {
+ParticleSystem system_with(int count, double radius, double width, double height, double avg_vel = 500,
+                           std::uint64_t seed = 7) {
   return ParticleSystem(count, radius, width, height, avg_vel, 5, 15, 1, 1, 1, 1, seed);
 }
 
 // For boxes too small for that dipole (30 long, charges 10 across): one 2
 // long with charges 1 across.
-ParticleSystem small_dipoles(int count, double radius, double width, double height,
-                             double avg_vel = 500) {
+ParticleSystem small_dipoles(int count, double radius, double width, double height, double avg_vel = 500) {
   return ParticleSystem(count, radius, width, height, avg_vel, 0.5, 1, 1, 1, 1, 1, 7);
 }
 
 }  // namespace
 
 TEST(Setup, RejectsBadBoxesAndRadii) {
-  struct Case { const char* what; int count; double radius, width, height, d_radius = 5, r = 15; };
+  struct Case {
+    const char* what;
+    int count;
+    double radius, width, height, d_radius = 5, r = 15;
+  };
   const Case cases[] = {
       {"width below 2.5 radii", 1, 2, 4.99, 100},
       {"height below 2.5 radii", 1, 2, 100, 4.99},
@@ -67,8 +70,8 @@ TEST(Setup, GasStartsOnTheGridAtTheGivenSpeed) {
     ys.insert(s.entities(i, Y));
     EXPECT_NEAR(std::hypot(s.entities(i, VX), s.entities(i, VY)), 300, 1e-9);
   }
-  EXPECT_EQ(xs, (std::set<double>{1, 1 + 18.0 / 7, 1 + 2 * (18.0 / 7), 1 + 3 * (18.0 / 7),
-                                  1 + 4 * (18.0 / 7), 1 + 5 * (18.0 / 7), 1 + 6 * (18.0 / 7), 19}));
+  EXPECT_EQ(xs, (std::set<double>{1, 1 + 18.0 / 7, 1 + 2 * (18.0 / 7), 1 + 3 * (18.0 / 7), 1 + 4 * (18.0 / 7),
+                                  1 + 5 * (18.0 / 7), 1 + 6 * (18.0 / 7), 19}));
   EXPECT_EQ(ys, (std::set<double>{1, 1 + 8.0 / 3, 1 + 2 * (8.0 / 3), 9}));
   EXPECT_DOUBLE_EQ(s.full_p, 400 * 300.0 * 300 / 2);
   EXPECT_EQ(s.prev_charge, s.charge);
@@ -78,7 +81,7 @@ TEST(Setup, GasStartsOnTheGridAtTheGivenSpeed) {
 TEST(Setup, OneColumnBoxPutsEverythingAtXRadius) {
   const auto s = small_dipoles(50, 2, 9, 100);  // 9 / 5 → one column
   for (int i = 0; i < s.count; ++i) EXPECT_EQ(s.entities(i, X), 2);
-  EXPECT_EQ(s.dipoles[0].pos.x(), 1);      // halved
+  EXPECT_EQ(s.dipoles[0].pos.x(), 1);        // halved
   EXPECT_EQ(s.dipoles[1].pos.x(), 1 + 4.5);  // halved, then + width / 2
 }
 
@@ -107,11 +110,14 @@ TEST(Setup, DipolesStartAtRestInTheirHalvesWithFullLength) {
 
 TEST(Setup, DipoleDirectionFromTwoPicks) {
   const auto s = system_with(0, 1, 100, 100);
-  struct Case { int i; Vec2 a, b, centre; double angle; };
+  struct Case {
+    int i;
+    Vec2 a, b, centre;
+    double angle;
+  };
   const Case cases[] = {
       // A = (10, 5), B = (12, 3) after halving: d = (−1, 1), asin(1/√2) + π.
-      {0, {20, 5}, {24, 3}, {11, 4}, 5 * PI / 4},
-      {0, {24, 5}, {20, 3}, {11, 4}, PI / 4},
+      {0, {20, 5}, {24, 3}, {11, 4}, 5 * PI / 4}, {0, {24, 5}, {20, 3}, {11, 4}, PI / 4},
       {0, {20, 3}, {24, 5}, {11, 4}, 3 * PI / 4},  // d = (−1, −1): mirrored in y
       {1, {20, 5}, {24, 3}, {61, 4}, 5 * PI / 4},  // dipole 2: + width / 2
       {0, {20, 5}, {20, 5}, {10, 5}, 0},           // same point: +x by decision

@@ -23,15 +23,17 @@ ParticleSystem quiet(int count, double width = 1500, double height = 500) {
   return s;
 }
 
-void set_row(ParticleSystem& s, int i, double x, double y, double vx, double vy) {
-  s.entities.row(i) << x, y, vx, vy;
-}
+void set_row(ParticleSystem& s, int i, double x, double y, double vx, double vy) { s.entities.row(i) << x, y, vx, vy; }
 
 }  // namespace
 
 TEST(GasWalls, ReflectCentresStrictly) {
   // The travel beyond a wall comes back into the box.
-  struct Case { const char* what; double x, y, vx, vy; double ex, ey, evx, evy; };
+  struct Case {
+    const char* what;
+    double x, y, vx, vy;
+    double ex, ey, evx, evy;
+  };
   const Case cases[] = {
       {"drift ends at x = −0.5", 0.5, 50, -10, 0, 0.5, 50, 10, 0},
       {"drift ends exactly at x = 0", 1, 50, -10, 0, 0, 50, -10, 0},
@@ -69,15 +71,22 @@ TEST(DipoleWalls, EndBeyondTheLeftWallPushesThePairBack) {
 }
 
 TEST(DipoleWalls, SpinIsReversedOnlyWhenItDrivesTheEndOut) {
-  struct Case { const char* what; Dipole d; Vec2 pos; Vec2 c_vel; double w; };
+  struct Case {
+    const char* what;
+    Dipole d;
+    Vec2 pos;
+    Vec2 c_vel;
+    double w;
+  };
   const double overshoot = 495 + 15 * std::sin(PI / 4) - 500;
   const Case cases[] = {
-      {"π/4, positive end above the top", Dipole({100, 495}, 15, PI / 4, {0, 3}, 2),
-       {100, 495 - overshoot}, {0, -3}, -2},
-      {"flat, 2 above the top, w > 0: flipped twice", Dipole({100, 502}, 15, 0, {1, 3}, 3),
-       {100, 498}, {1, -3}, 3},
-      {"flat, 2 above the top, w < 0: flipped once", Dipole({100, 502}, 15, 0, {1, 3}, -3),
-       {100, 498}, {1, -3}, 3},
+      {"π/4, positive end above the top",
+       Dipole({100, 495}, 15, PI / 4, {0, 3}, 2),
+       {100, 495 - overshoot},
+       {0, -3},
+       -2},
+      {"flat, 2 above the top, w > 0: flipped twice", Dipole({100, 502}, 15, 0, {1, 3}, 3), {100, 498}, {1, -3}, 3},
+      {"flat, 2 above the top, w < 0: flipped once", Dipole({100, 502}, 15, 0, {1, 3}, -3), {100, 498}, {1, -3}, 3},
       {"inside: untouched", Dipole({100, 100}, 15, 1, {1, 3}, 5), {100, 100}, {1, 3}, 5},
   };
   for (const auto& c : cases) {
@@ -121,7 +130,11 @@ TEST(ChargeGas, OffTheAxisTurnsTheDipole) {
 }
 
 TEST(ChargeGas, SeparatingContactChangesNothing) {
-  struct Case { const char* what; Vec2 particle_v; Dipole d; };
+  struct Case {
+    const char* what;
+    Vec2 particle_v;
+    Dipole d;
+  };
   const Case cases[] = {
       {"particle leaving", {0, 5}, Dipole({0, 0})},
       {"particle grazing", {3, 0}, Dipole({0, 0})},
@@ -145,17 +158,19 @@ TEST(ChargeGas, SeparatingContactChangesNothing) {
 // the masses, the spin and the lever arm.
 TEST(ChargeGas, OneContactConservesEnergyAndBothMomenta) {
   // The particle sits `offset` from end `e` and approaches it.
-  struct Case { double m, charge_mass; Dipole d; int e; Vec2 offset, v; };
+  struct Case {
+    double m, charge_mass;
+    Dipole d;
+    int e;
+    Vec2 offset, v;
+  };
   const Dipole turning({40, 30}, 15, 0.7, {2, -1}, 0.8);
   const Dipole heavy({40, 30}, 15, -2.1, {-3, 5}, -1.5);
   const Dipole spinning({10, 10}, 15, 1.2, {0, 0}, 3);
   const Case cases[] = {
-      {1, 1, Dipole({0, 0}), 0, {0, 2}, {0, -5}},
-      {1, 1, Dipole({-15, 0}), 0, {2, 0}, {-5, 0}},
-      {3, 0.5, turning, 0, {3.2, -2.4}, {-20, 10}},
-      {3, 0.5, turning, 1, {3.2, -2.4}, {-20, 10}},
-      {0.2, 4, heavy, 0, {3.2, -2.4}, {-40, 30}},
-      {0.2, 4, heavy, 1, {3.2, -2.4}, {-40, 30}},
+      {1, 1, Dipole({0, 0}), 0, {0, 2}, {0, -5}},   {1, 1, Dipole({-15, 0}), 0, {2, 0}, {-5, 0}},
+      {3, 0.5, turning, 0, {3.2, -2.4}, {-20, 10}}, {3, 0.5, turning, 1, {3.2, -2.4}, {-20, 10}},
+      {0.2, 4, heavy, 0, {3.2, -2.4}, {-40, 30}},   {0.2, 4, heavy, 1, {3.2, -2.4}, {-40, 30}},
       {1, 1, spinning, 0, {-3.2, 2.4}, {0, 0}},  // the spin alone drives the end into it
       {1, 1, spinning, 1, {3.2, -2.4}, {0, 0}},
   };
@@ -173,9 +188,8 @@ TEST(ChargeGas, OneContactConservesEnergyAndBothMomenta) {
       const Vec2 p(s.entities(0, X), s.entities(0, Y)), v(s.entities(0, VX), s.entities(0, VY));
       const double energy = 0.5 * s.m * v.squaredNorm() + get_kinetic(d, s.charge_mass, 5, 15);
       const Vec2 momentum = s.m * v + 2 * s.charge_mass * d.c_vel;
-      const double angular = s.m * cross(p - origin, v) +
-                             2 * s.charge_mass * cross(d.pos - origin, d.c_vel) +
-                             s.moment_of_inertia() * d.w;
+      const double angular =
+          s.m * cross(p - origin, v) + 2 * s.charge_mass * cross(d.pos - origin, d.c_vel) + s.moment_of_inertia() * d.w;
       return std::tuple{energy, momentum, angular};
     };
     std::vector<std::tuple<double, Vec2, double>> before;
@@ -196,7 +210,11 @@ TEST(ChargeGas, OneContactConservesEnergyAndBothMomenta) {
 TEST(ChargeGas, ContactsAlongThePathsWithinTheStep) {
   // The table holds where each particle's path ends; the end at Q = (15, 0)
   // of a resting dipole. Contact distance radius + d_radius = 6.
-  struct Case { const char* what; double y, vy; bool met; };
+  struct Case {
+    const char* what;
+    double y, vy;
+    bool met;
+  };
   const Case cases[] = {
       {"ends on Q, having come through the contact", 0, -5, true},
       {"stops short of the contact distance", 6.5, -5, false},
@@ -222,7 +240,12 @@ TEST(ChargeGas, ContactsAlongThePathsWithinTheStep) {
 TEST(GasGas, MetAtTheTimeAndPlaceOfContact) {
   // Two particles (radius 1) on the x axis; the table holds where the step
   // of 1e-4 would have taken them without the contact.
-  struct Case { const char* what; double xb; Vec2 va, vb, ea, eb; double end_a, end_b; };
+  struct Case {
+    const char* what;
+    double xb;
+    Vec2 va, vb, ea, eb;
+    double end_a, end_b;
+  };
   const Case cases[] = {
       {"overlapping and approaching", 11, {1, 0}, {-1, 0}, {-1, 0}, {1, 0}, NAN, NAN},
       {"overlapping and moving apart: left alone", 11, {-1, 0}, {1, 0}, {-1, 0}, {1, 0}, 10, 11},
@@ -331,7 +354,10 @@ TEST(Rescaling, NoChargeAndNoGasLeavesVelocitiesAlone) {
 // The rescaling stops early once a factor comes out exactly 1; it must end
 // with the very bits of all RESCALE_PASSES passes, written out here plainly.
 TEST(Rescaling, StoppingEarlyEndsWithTheBitsOfEveryPass) {
-  struct Case { int count; double speed, charge; };
+  struct Case {
+    int count;
+    double speed, charge;
+  };
   const Case cases[] = {{2000, 50000, 1}, {300, 500, 1}, {300, 500, 0}, {0, 500, 1}};
   for (const auto& c : cases) {
     ParticleSystem s(c.count, 1, 1500, 500, c.speed, 5, 15, c.charge, 1, 1, 1, 11);
@@ -395,7 +421,10 @@ TEST(Step, HoldsTheTotalEnergy) {
 }
 
 TEST(Step, ChangedParametersRebaseTheEnergy) {
-  struct Case { const char* what; void (*change)(ParticleSystem&); };
+  struct Case {
+    const char* what;
+    void (*change)(ParticleSystem&);
+  };
   const Case cases[] = {
       {"charge", [](ParticleSystem& s) { s.charge = 2; }},
       {"charge_mass", [](ParticleSystem& s) { s.charge_mass = 3; }},

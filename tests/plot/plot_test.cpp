@@ -91,7 +91,8 @@ TEST(Colors, CssNamesHexGreysAndErrors) {
   EXPECT_EQ(to_rgba("#ff000080"), (Rgba{1, 0, 0, 128 / 255.0}));
   EXPECT_EQ(to_rgba("0.8"), (Rgba{0.8, 0.8, 0.8, 1}));
   EXPECT_EQ(to_rgba("none").a, 0);
-  for (const char* bad : {"golden", "#12345", "1.5", "", "#gg0000"}) EXPECT_THROW(to_rgba(bad), std::invalid_argument) << bad;
+  for (const char* bad : {"golden", "#12345", "1.5", "", "#gg0000"})
+    EXPECT_THROW(to_rgba(bad), std::invalid_argument) << bad;
 }
 
 TEST(Transforms, CompositionOrderAndIdentityKind) {
@@ -245,7 +246,8 @@ TEST_F(PlotTest, LayoutKeepsTextsApartAndTheLegendInsideTheUpperLeft) {
   // No text overlaps another, and every text lies on the figure.
   const Bbox page = fig.bbox();
   for (std::size_t i = 0; i < r.texts.size(); ++i) {
-    EXPECT_TRUE(page.contains({r.texts[i].box.x0, r.texts[i].box.y0}) && page.contains({r.texts[i].box.x1, r.texts[i].box.y1}))
+    EXPECT_TRUE(page.contains({r.texts[i].box.x0, r.texts[i].box.y0}) &&
+                page.contains({r.texts[i].box.x1, r.texts[i].box.y1}))
         << r.texts[i].s;
     for (std::size_t j = i + 1; j < r.texts.size(); ++j)
       EXPECT_FALSE(r.texts[i].box.overlaps(r.texts[j].box)) << r.texts[i].s << " / " << r.texts[j].s;

@@ -101,8 +101,8 @@ TEST(LanguageToggle, RebuildsWhatEachScreenPrescribes) {
   for (const auto& c : cases) {
     Ui ui;
     ui.app.run_frame();
-    const app::ScreenRef menu = ui.app.menu_screen, theory = ui.app.theory_screen,
-                         authors = ui.app.authors_screen, demo = ui.app.demo_screen;
+    const app::ScreenRef menu = ui.app.menu_screen, theory = ui.app.theory_screen, authors = ui.app.authors_screen,
+                         demo = ui.app.demo_screen;
     for (geo::Position p : c.path) ui.click(p);
     EXPECT_FALSE(ui.app.russian) << c.name;
     EXPECT_EQ(ui.app.menu_screen, menu);

@@ -20,8 +20,7 @@ namespace uitest {
 
 class Ui {
  public:
-  explicit Ui(int display_width = 1920)
-      : app(display_width, [this](int status) { exits.push_back(status); }) {
+  explicit Ui(int display_width = 1920) : app(display_width, [this](int status) { exits.push_back(status); }) {
     app.make_menu_screen = app::build<ui::MenuScreen>;
     app.make_authors_screen = app::build<ui::AuthorsScreen>;
     app.make_demo_screen = app::build<ui_test::StubDemoScreen>;
@@ -70,8 +69,8 @@ class Ui {
 };
 
 // Centres of the buttons at scale 1.
-inline constexpr geo::Position MENU_DEMO{950, 640}, MENU_THEORY{950, 740}, MENU_AUTHORS{950, 840},
-    MENU_EXIT{950, 940}, MENU_LANG{1795, 935};
+inline constexpr geo::Position MENU_DEMO{950, 640}, MENU_THEORY{950, 740}, MENU_AUTHORS{950, 840}, MENU_EXIT{950, 940},
+    MENU_LANG{1795, 935};
 inline constexpr geo::Position THEORY_BACK{1500, 960}, THEORY_LANG{1795, 955}, THEORY_PREV{785, 955},
     THEORY_NEXT{1185, 955};
 inline constexpr geo::Position AUTHORS_BACK{1450, 940}, AUTHORS_LANG{1795, 935};

@@ -66,8 +66,9 @@ Color pixel(SDL_Surface* s, int x, int y) {
 
 gfx::SurfacePtr solid_surface(int w, int h, Color c) {
   auto s = gfx::make_rgba_surface(w, h);
-  SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, static_cast<Uint8>(c.red), static_cast<Uint8>(c.green),
-                                            static_cast<Uint8>(c.blue)));
+  SDL_FillRect(
+      s.get(), nullptr,
+      SDL_MapRGB(s->format, static_cast<Uint8>(c.red), static_cast<Uint8>(c.green), static_cast<Uint8>(c.blue)));
   return s;
 }
 
@@ -136,8 +137,8 @@ TEST(InputBox, RefusesAScaleThatIsNotFinite) {
 
 struct KeyCase {
   const char* name;
-  bool active;                                     // at the start
-  std::string text;                                // at the start
+  bool active;       // at the start
+  std::string text;  // at the start
   std::vector<SDL_Event> events;
   std::vector<std::optional<std::string>> results;  // one per event
   std::string final_text;
@@ -164,21 +165,35 @@ const auto none = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(
     Sequences, InputBoxKeys,
     ::testing::Values(
-        KeyCase{"TypeABBackspaceCReturn", true, "",
+        KeyCase{"TypeABBackspaceCReturn",
+                true,
+                "",
                 seq(type_key('a'), type_key('b'), key(SDLK_BACKSPACE), type_key('c'), key(SDLK_RETURN)),
                 {none, none, none, none, none, none, none, "ac"},
                 ""},
         KeyCase{"BackspaceOnEmptyText", true, "", seq(key(SDLK_BACKSPACE)), {none}, ""},
         KeyCase{"ReturnOnEmptyTextHandsOverEmptyText", true, "", seq(key(SDLK_RETURN)), {""}, ""},
-        KeyCase{"CyrillicArrivesAndLeavesWhole", true, "", seq(typed("Ж"), typed("ёж"), key(SDLK_BACKSPACE)),
-                {none, none, none}, "Жё"},
+        KeyCase{"CyrillicArrivesAndLeavesWhole",
+                true,
+                "",
+                seq(typed("Ж"), typed("ёж"), key(SDLK_BACKSPACE)),
+                {none, none, none},
+                "Жё"},
         KeyCase{"BackspaceRemovesAFourByteCharacter", true, "a😀", seq(key(SDLK_BACKSPACE)), {none}, "a"},
-        KeyCase{"InactiveBoxIgnoresKeys", false, "xy", seq(typed("z"), key(SDLK_BACKSPACE), key(SDLK_RETURN)),
-                {none, none, none}, "xy"},
-        KeyCase{"PressInsideThenType", false, "", seq(press(5, 5), typed("q"), key(SDLK_RETURN)),
-                {none, none, "q"}, ""},
-        KeyCase{"PressOutsideStopsTyping", true, "a", seq(press(500, 5), typed("b"), key(SDLK_RETURN)),
-                {none, none, none}, "a"},
+        KeyCase{"InactiveBoxIgnoresKeys",
+                false,
+                "xy",
+                seq(typed("z"), key(SDLK_BACKSPACE), key(SDLK_RETURN)),
+                {none, none, none},
+                "xy"},
+        KeyCase{
+            "PressInsideThenType", false, "", seq(press(5, 5), typed("q"), key(SDLK_RETURN)), {none, none, "q"}, ""},
+        KeyCase{"PressOutsideStopsTyping",
+                true,
+                "a",
+                seq(press(500, 5), typed("b"), key(SDLK_RETURN)),
+                {none, none, none},
+                "a"},
         KeyCase{"KeysWithoutTextOnlyRenderAgain", true, "k", seq(key(SDLK_LEFT), key(SDLK_F1)), {none, none}, "k"}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
@@ -191,9 +206,12 @@ struct PressCase {
 TEST(InputBox, PressesToggleInsideAndDeactivateOutside) {
   // rect (10, 20, 140, 32): x 10 … 149, y 20 … 51.
   const PressCase cases[] = {
-      {false, press(10, 20), true},   {true, press(100, 40), false},
-      {true, press(150, 30), false},  {false, press(150, 30), false},
-      {true, press(50, 52), false},   {false, press(149, 51, SDL_BUTTON_RIGHT), true},
+      {false, press(10, 20), true},
+      {true, press(100, 40), false},
+      {true, press(150, 30), false},
+      {false, press(150, 30), false},
+      {true, press(50, 52), false},
+      {false, press(149, 51, SDL_BUTTON_RIGHT), true},
       {true, press(9, 30, SDL_BUTTON_MIDDLE), false},
   };
   for (const PressCase& c : cases) {
@@ -228,8 +246,7 @@ TEST(InputBox, TextTakesTheActiveColourAtTheNextKey) {
 }
 
 TEST(InputBox, UpdateWidensToTheTextAndNeverBelow200) {
-  const std::pair<int, int> image_width_to_rect_width[] = {{0, 200}, {150, 200}, {190, 200},
-                                                           {191, 201}, {300, 310}};
+  const std::pair<int, int> image_width_to_rect_width[] = {{0, 200}, {150, 200}, {190, 200}, {191, 201}, {300, 310}};
   for (const auto& [image_width, rect_width] : image_width_to_rect_width) {
     widgets::InputBox box(7, 8, 500, 32, FakeApp{1.0});
     box.txt_surface = gfx::make_rgba_surface(image_width, 20);
@@ -439,8 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PressSequence{"HoldReleaseRelease", {{OVER, L, false}, {OVER, 0, true}, {OVER, 0, false}}},
         PressSequence{"LeavingWhileHeldCancels", {{OVER, L, false}, {OUTSIDE, L, false}, {OVER, 0, false}}},
-        PressSequence{"HoldBegunOutsideCountsOnceSeenOver",
-                      {{OUTSIDE, L, false}, {OVER, L, false}, {OVER, 0, true}}},
+        PressSequence{"HoldBegunOutsideCountsOnceSeenOver", {{OUTSIDE, L, false}, {OVER, L, false}, {OVER, 0, true}}},
         PressSequence{"LeftAndRightTogetherCountAsRelease", {{OVER, L, false}, {OVER, L | R, true}}},
         PressSequence{"MiddleAloneIsNoPress", {{OVER, M, false}, {OVER, 0, false}}},
         PressSequence{"ReleaseNeverSeenHeldIsNoPress", {{OVER, 0, false}, {OVER, 0, false}}},
@@ -460,11 +476,16 @@ struct FillCase {
 TEST_F(FakePointer, FillColourHoldWinsOverHoverWinsOverBackground) {
   const Color BG = Color::SILVER, HOVER = Color::CYAN, HOLD = Color::TEAL;
   const FillCase cases[] = {
-      {std::nullopt, std::nullopt, OUTSIDE, false, BG},  {std::nullopt, std::nullopt, OVER, false, BG},
-      {std::nullopt, std::nullopt, OVER, true, BG},      {HOVER, std::nullopt, OVER, false, HOVER},
-      {HOVER, std::nullopt, OUTSIDE, false, BG},         {HOVER, std::nullopt, OVER, true, HOVER},
-      {std::nullopt, HOLD, OVER, false, BG},             {std::nullopt, HOLD, OVER, true, HOLD},
-      {HOVER, HOLD, OVER, true, HOLD},                   {HOVER, HOLD, OVER, false, HOVER},
+      {std::nullopt, std::nullopt, OUTSIDE, false, BG},
+      {std::nullopt, std::nullopt, OVER, false, BG},
+      {std::nullopt, std::nullopt, OVER, true, BG},
+      {HOVER, std::nullopt, OVER, false, HOVER},
+      {HOVER, std::nullopt, OUTSIDE, false, BG},
+      {HOVER, std::nullopt, OVER, true, HOVER},
+      {std::nullopt, HOLD, OVER, false, BG},
+      {std::nullopt, HOLD, OVER, true, HOLD},
+      {HOVER, HOLD, OVER, true, HOLD},
+      {HOVER, HOLD, OVER, false, HOVER},
   };
   int i = 0;
   for (const FillCase& c : cases) {
@@ -487,8 +508,8 @@ TEST_F(FakePointer, TextButtonCentresItsCaptionWithFloorOffsets) {
   TTF_Font* font = fonts::system_font("corbel", 23);
   for (const char* caption : {"Ok", "Cancel", "Выход"}) {
     auto drawn = solid_surface(200, 60, Color::WHITE);
-    widgets::HoverTextButton button(drawn.get(), {0, 0, 100, 40}, Color::SILVER, std::nullopt, std::nullopt,
-                                    caption, Color::BLACK, font);
+    widgets::HoverTextButton button(drawn.get(), {0, 0, 100, 40}, Color::SILVER, std::nullopt, std::nullopt, caption,
+                                    Color::BLACK, font);
     button.draw();
 
     // The same picture made by hand: centre (50, 20), the caption's corner at
@@ -536,8 +557,7 @@ TEST_F(FakePointer, PictureOfEveryWidget) {
   SDL_Surface* sf = surface.get();
 
   widgets::InputBox input(20, 20, 140, 32, FakeApp{});
-  for (const SDL_Event& e : seq(press(30, 30), typed("Привет, "), typed("abc")))
-    input.handle_event(e);
+  for (const SDL_Event& e : seq(press(30, 30), typed("Привет, "), typed("abc"))) input.handle_event(e);
   input.update();
   input.draw(sf);
 
@@ -550,8 +570,8 @@ TEST_F(FakePointer, PictureOfEveryWidget) {
 
   auto check = solid_surface(30, 30, Color::FOREST_GREEN);
   put({310, 40}, L);
-  widgets::HoverTextButton text(sf, {260, 20, 160, 50}, Color::SILVER, Color::CYAN, Color::TEAL, "Нажми",
-                                Color::BLACK, fonts::system_font("corbel", 28, true));
+  widgets::HoverTextButton text(sf, {260, 20, 160, 50}, Color::SILVER, Color::CYAN, Color::TEAL, "Нажми", Color::BLACK,
+                                fonts::system_font("corbel", 28, true));
   text.pressed();
   text.draw();
   put({0, 0});

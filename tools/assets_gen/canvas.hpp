@@ -49,8 +49,8 @@ class Canvas {
              double head_h = 12);
   // y = f(x) over [x0, x1] mapped into the box (bx, by, bw, bh) whose
   // bottom is y0 and top y1.
-  void plot(const std::function<double(double)>& f, double x0, double x1, double y0, double y1, int bx, int by,
-            int bw, int bh, Color c, int thickness = 2, bool dashed_line = false);
+  void plot(const std::function<double(double)>& f, double x0, double x1, double y0, double y1, int bx, int by, int bw,
+            int bh, Color c, int thickness = 2, bool dashed_line = false);
 
   // Writes a PNG or JPEG by the file's extension; throws on failure.
   void save(const std::string& path) const;

@@ -24,9 +24,9 @@ constexpr Color DIPOLE2{0, 170, 0};
 
 struct Page {
   int number;
-  std::string title;      // "Русский · English"
-  std::string russian;    // prose
-  std::string english;    // the same in English
+  std::string title;    // "Русский · English"
+  std::string russian;  // prose
+  std::string english;  // the same in English
   std::vector<std::string> formulas_left;
   std::vector<std::string> formulas_right;
 };
@@ -86,16 +86,10 @@ Canvas page_model() {
              "Two rigid dipoles move through it: charges +q and −q of radius d, each of mass M, "
              "held a fixed distance 2r apart. The dipoles push and pull each other, and the gas "
              "kicks them by collisions.",
-             {"Газ / gas:  (xᵢ, yᵢ, vₓᵢ, vᵧᵢ),  i = 1 … N",
-              "Диполь / dipole:  центр R, угол φ, V, ω",
-              "Заряды / charges:  R ± r (cos φ, sin φ)",
-              "Масса / mass:  2M",
-              "I = M (4d²/5 + 2r²)",
+             {"Газ / gas:  (xᵢ, yᵢ, vₓᵢ, vᵧᵢ),  i = 1 … N", "Диполь / dipole:  центр R, угол φ, V, ω",
+              "Заряды / charges:  R ± r (cos φ, sin φ)", "Масса / mass:  2M", "I = M (4d²/5 + 2r²)",
               "Дипольный момент / moment:  p = 2r q"},
-             {"Энергия / energy:",
-              "E = Σ mvᵢ²/2 + Σ (MV² + Iω²/2) + U",
-              "",
-              "Параметры задаются ползунками",
+             {"Энергия / energy:", "E = Σ mvᵢ²/2 + Σ (MV² + Iω²/2) + U", "", "Параметры задаются ползунками",
               "the parameters are set with the sliders"}});
 
   // The box with gas and the two dipoles.
@@ -133,15 +127,11 @@ Canvas page_forces() {
              "Each charge of one dipole acts on both charges of the other by Coulomb's law. To keep the "
              "force finite when charges meet, the distance is softened: |r| becomes |r| + r₀, with "
              "r₀ = r. Inside a dipole the forces cancel and the dipole stays rigid.",
-             {"Сила / force:   F₁₂ = k q₁ q₂ r₁₂ / (|r₁₂| + r₀)³",
-              "Сумма / total:   F = Σ Fᵢⱼ  (4 пары / 4 pairs)",
-              "Момент / torque:   τ = Σ (rᵢ − R) × Fᵢ",
-              "Движение / motion:   2M dV/dt = F,   I dω/dt = τ",
+             {"Сила / force:   F₁₂ = k q₁ q₂ r₁₂ / (|r₁₂| + r₀)³", "Сумма / total:   F = Σ Fᵢⱼ  (4 пары / 4 pairs)",
+              "Момент / torque:   τ = Σ (rᵢ − R) × Fᵢ", "Движение / motion:   2M dV/dt = F,   I dω/dt = τ",
               "k = 9·10¹⁰,  a × b = aₓbᵧ − aᵧbₓ"},
-             {"Энергия пары диполей / dipole–dipole energy:",
-              "U = k [ (p₁·p₂)|R|² − 3 (p₁·R)(p₂·R) ] / (|R| + r)⁵",
-              "R — от центра 2 к центру 1 / centre 2 → centre 1",
-              "голова к хвосту / head to tail:  U < 0",
+             {"Энергия пары диполей / dipole–dipole energy:", "U = k [ (p₁·p₂)|R|² − 3 (p₁·R)(p₂·R) ] / (|R| + r)⁵",
+              "R — от центра 2 к центру 1 / centre 2 → centre 1", "голова к хвосту / head to tail:  U < 0",
               "бок о бок / side by side:  U > 0"}});
 
   // The softened 1/(|r| + r0) against the bare 1/|r|.
@@ -175,18 +165,12 @@ Canvas page_collisions() {
              "is exchanged along the normal n, only while the two approach (u < 0). The kick changes "
              "both the dipole's velocity and its spin; energy and momentum are conserved. Touching gas "
              "disks swap their normal velocities; the walls reflect.",
-             {"Заряд–газ / charge–gas:",
-              "a = Q − R,   V′ = V + ω (−aᵧ, aₓ)",
-              "n = (x − Q)/|x − Q|,   u = (v − V′)·n < 0",
-              "j = −2u / (1/m + 1/(2M) + (a × n)²/I)",
-              "v += (j/m) n,   V −= j n /(2M),   ω −= j (a × n)/I",
-              "Сохраняются / conserved:  E,  P,  L"},
-             {"Газ–газ, равные массы / gas–gas, equal m:",
-              "vᵢ += ((vⱼ − vᵢ)·n) n,   vⱼ −= ((vⱼ − vᵢ)·n) n",
-              "Стенки / walls:  x < 0 → x = 0,  vₓ → −vₓ",
-              "    так у каждой стенки / alike at every wall",
-              "Заряд за стенкой / a charge past a wall:",
-              "    диполь сдвигается внутрь / moved back in,",
+             {"Заряд–газ / charge–gas:", "a = Q − R,   V′ = V + ω (−aᵧ, aₓ)",
+              "n = (x − Q)/|x − Q|,   u = (v − V′)·n < 0", "j = −2u / (1/m + 1/(2M) + (a × n)²/I)",
+              "v += (j/m) n,   V −= j n /(2M),   ω −= j (a × n)/I", "Сохраняются / conserved:  E,  P,  L"},
+             {"Газ–газ, равные массы / gas–gas, equal m:", "vᵢ += ((vⱼ − vᵢ)·n) n,   vⱼ −= ((vⱼ − vᵢ)·n) n",
+              "Стенки / walls:  x < 0 → x = 0,  vₓ → −vₓ", "    так у каждой стенки / alike at every wall",
+              "Заряд за стенкой / a charge past a wall:", "    диполь сдвигается внутрь / moved back in,",
               "    скорость разворачивается / turned inward"}});
 
   // A dipole, a gas disk at its positive charge, the normal and lever arm.
@@ -231,15 +215,10 @@ Canvas page_equipartition() {
              "f = 2 (motion along x and y), a rigid dipole f = 3 (two translations, one rotation). "
              "A body's kinetic energy fluctuates: it follows a gamma law of shape f/2, with standard "
              "deviation √(f/2)·kT.",
-             {"⟨K⟩ = (f/2) kT,    σ(K) = √(f/2) kT",
-              "Диск / disk:   f = 2,   ⟨K⟩ = kT,   σ = kT",
-              "Диполь / dipole:   f = 3,   ⟨K⟩ = 1.5 kT",
-              "    σ = 1.22 kT,   σ/⟨K⟩ = √(2/3) ≈ 0.82",
+             {"⟨K⟩ = (f/2) kT,    σ(K) = √(f/2) kT", "Диск / disk:   f = 2,   ⟨K⟩ = kT,   σ = kT",
+              "Диполь / dipole:   f = 3,   ⟨K⟩ = 1.5 kT", "    σ = 1.22 kT,   σ/⟨K⟩ = √(2/3) ≈ 0.82",
               "kT = ⟨K(газ)⟩ / N   (на частицу / per disk)"},
-             {"Распределение / distribution:",
-              "P(K) ∝ K^(f/2−1) · exp(−K/kT)",
-              "",
-              "Поступательно / translation:  kT",
+             {"Распределение / distribution:", "P(K) ∝ K^(f/2−1) · exp(−K/kT)", "", "Поступательно / translation:  kT",
               "Вращение / rotation:  kT/2"}});
 
   const int gx = 600, gy = 80, gw = 270, gh = 190;
@@ -277,16 +256,11 @@ Canvas page_integration() {
              "Runge–Kutta method. When opposite charges come within r, the dipoles stick and turn as one "
              "body; the pair comes apart when like charges are the closest or the distance exceeds r. "
              "After each step all velocities are scaled by c, so the total energy stays fixed.",
-             {"Рунге–Кутта / Runge–Kutta (h = dt):",
-              "k₁ = h f(y),        k₂ = h f(y + k₁/2)",
-              "k₃ = h f(y + k₂/2),   k₄ = h f(y + k₃)",
-              "y ← y + (k₁ + 2k₂ + 2k₃ + k₄)/6",
+             {"Рунге–Кутта / Runge–Kutta (h = dt):", "k₁ = h f(y),        k₂ = h f(y + k₁/2)",
+              "k₃ = h f(y + k₂/2),   k₄ = h f(y + k₃)", "y ← y + (k₁ + 2k₂ + 2k₃ + k₄)/6",
               "y = (R₁, φ₁, V₁, ω₁, R₂, φ₂, V₂, ω₂)"},
-             {"Сохранение энергии / energy kept:",
-              "c = √((E₀ − U) / (K(диполи) + K(газ)))",
-              "v → c v,   V → c V,   ω → c ω",
-              "",
-              "Слипание / sticking:  |q⁺ − q⁻| ≤ r",
+             {"Сохранение энергии / energy kept:", "c = √((E₀ − U) / (K(диполи) + K(газ)))",
+              "v → c v,   V → c V,   ω → c ω", "", "Слипание / sticking:  |q⁺ − q⁻| ≤ r",
               "Распад / apart:  > r  или / or  q⁺q⁺, q⁻q⁻"}});
 
   // The four Runge-Kutta slopes on a curve.

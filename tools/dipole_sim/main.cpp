@@ -165,8 +165,8 @@ std::optional<Options> parse(int argc, char** argv) {
     std::cout << spec.help();
     return std::nullopt;
   }
-  check(res.unmatched().empty(), "unexpected argument '" +
-                                     (res.unmatched().empty() ? "" : res.unmatched().front()) + "'");
+  check(res.unmatched().empty(),
+        "unexpected argument '" + (res.unmatched().empty() ? "" : res.unmatched().front()) + "'");
   const auto arg = [&](const std::string& name) { return res[name].as<std::string>(); };
   const auto opt = [](const std::string& name) { return "--" + name; };
   const auto positive = [&](const std::string& name) { return real(opt(name), arg(name), 0, true); };
@@ -229,16 +229,15 @@ struct StepAudit {
   }
 };
 
-void print_summary(std::ostream& out, const Options& o, long long recorded,
-                   const DipoleStats (&dip)[2], const Running& gas_kt, const StepAudit& audit) {
+void print_summary(std::ostream& out, const Options& o, long long recorded, const DipoleStats (&dip)[2],
+                   const Running& gas_kt, const StepAudit& audit) {
   out << std::setprecision(6);
-  out << "summary: " << o.steps << " steps, statistics over the last " << recorded
-      << " (seed " << o.seed << ")\n";
+  out << "summary: " << o.steps << " steps, statistics over the last " << recorded << " (seed " << o.seed << ")\n";
   if (audit.steps > 0) {
     out << "steps: sub-steps per step " << static_cast<double>(audit.substeps) / static_cast<double>(audit.steps)
         << " on average, " << audit.most_substeps << " at most; largest rescaling correction "
-        << audit.largest_correction << " of the total energy; charges outside the box after "
-        << audit.outside << " steps\n";
+        << audit.largest_correction << " of the total energy; charges outside the box after " << audit.outside
+        << " steps\n";
   }
   const double kt = gas_kt.mean;
   for (int k = 0; k < 2; ++k) {
@@ -292,8 +291,8 @@ void check_gas_fits(const Options& o) {
 }
 
 int run(const Options& o) {
-  ParticleSystem sys(o.count, o.radius, o.width, o.height, o.speed, o.d_radius, o.distance / 2,
-                     o.charge, o.charge_mass, o.m, 1, o.seed);
+  ParticleSystem sys(o.count, o.radius, o.width, o.height, o.speed, o.d_radius, o.distance / 2, o.charge, o.charge_mass,
+                     o.m, 1, o.seed);
   check_gas_fits(o);
   std::cout << std::setprecision(12);
   if (o.csv && o.every > 0) physics::write_run_header(std::cout);
@@ -326,8 +325,8 @@ int run(const Options& o) {
       if (o.csv) {
         physics::write_run_row(std::cout, row);
       } else {
-        std::cout << "step " << step << "  t " << time << "  K1 " << res[0] << "  K2 " << res[1]
-                  << "  U " << res[2] << "  E " << res[3] << '\n';
+        std::cout << "step " << step << "  t " << time << "  K1 " << res[0] << "  K2 " << res[1] << "  U " << res[2]
+                  << "  E " << res[3] << '\n';
       }
     }
     if (step <= o.skip) continue;
