@@ -5,8 +5,6 @@
 
 namespace physics {
 
-namespace {
-
 // %.17g without the locale's decimal mark; NaN of either sign as "nan".
 // printf itself: the programs never leave the C locale, and the C++
 // libraries of some targets have no to_chars for double.
@@ -19,8 +17,6 @@ void put_number(std::ostream& out, double v) {
   const int n = std::snprintf(buf.data(), buf.size(), "%.17g", v);
   out.write(buf.data(), n);
 }
-
-}  // namespace
 
 RunRow run_row(double time, const StepResult& result, const EnergyParts& parts) {
   return {time,

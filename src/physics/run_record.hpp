@@ -42,6 +42,9 @@ using RunRow = std::array<double, RUN_COLUMNS.size()>;
 // A step's row: its time, its result, the energy parts of the state it left.
 RunRow run_row(double time, const StepResult& result, const EnergyParts& parts);
 
+// A number as the files write it: %.17g in the C locale, "nan" for any NaN.
+void put_number(std::ostream& out, double v);
+
 // The header line.
 void write_run_header(std::ostream& out);
 // One row; the stuck column as 0 or 1.

@@ -1,0 +1,149 @@
+// The lesson's distributions: the laws, the sliding histogram and the fit.
+#include "physics/distributions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <numbers>
+#include <random>
+#include <sstream>
+
+using namespace physics;
+
+TEST(Laws, DensitiesAndDistributionFunctionsAgainstTabulatedValues) {
+  const double e = std::exp(1.0), pi = std::numbers::pi;
+  struct Case {
+    double shape, x, density, cdf;
+  };
+  const Case cases[] = {
+      {0.5, 1, 1 / (e * std::sqrt(pi)), 0.8427007929497149},  // erf(1)
+      {1, 1, 1 / e, 1 - 1 / e},                               // the Boltzmann exponential
+      {1.5, 1, 2 / (e * std::sqrt(pi)), 0.4275932955291202},  // erf(1) - 2/(e sqrt(pi))
+      {1.5, 0.25, 2 * 0.5 * std::exp(-0.25) / std::sqrt(pi), 0.0811085883453241},
+      {2, 3, 3 * std::exp(-3.0), 1 - 4 * std::exp(-3.0)},  // the series and continued fraction
+      {2, 0.5, 0.5 * std::exp(-0.5), 1 - 1.5 * std::exp(-0.5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("shape " + std::to_string(c.shape) + ", x " + std::to_string(c.x));
+    EXPECT_NEAR(gamma_density(c.shape, c.x), c.density, 1e-13);
+    EXPECT_NEAR(gamma_cdf(c.shape, c.x), c.cdf, 1e-13);
+  }
+  // The general path agrees with the closed forms it stands beside.
+  for (const double x : {0.1, 0.9, 1.6, 4.0, 12.0}) {
+    EXPECT_NEAR(gamma_cdf(1.5 + 1e-12, x), gamma_cdf(1.5, x), 1e-10) << x;
+    EXPECT_NEAR(gamma_cdf(0.5 + 1e-12, x), gamma_cdf(0.5, x), 1e-10) << x;
+  }
+  EXPECT_NEAR(maxwell_2d_density(1), std::exp(-0.5), 1e-15);
+  EXPECT_NEAR(maxwell_2d_cdf(2), 1 - std::exp(-2.0), 1e-15);
+  for (const double bad : {-1.0, 0.0, std::nan(""), -HUGE_VAL}) {
+    EXPECT_EQ(gamma_density(1.5, bad), 0);
+    EXPECT_EQ(gamma_cdf(1.5, bad), 0);
+    EXPECT_EQ(maxwell_2d_cdf(bad), 0);
+  }
+  EXPECT_EQ(gamma_cdf(0.7, INFINITY), 1);
+}
+
+TEST(Histogram, FollowsASlidingWindowAsADirectCountDoes) {
+  Histogram h(0, 2, 8);
+  std::deque<double> window;
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-0.5, 2.5);  // some outside the range
+  for (int i = 0; i < 3000; ++i) {
+    const double x = i % 97 == 0 ? NAN : u(rng);
+    window.push_back(x);
+    h.add(x);
+    if (window.size() > 250) {
+      h.remove(window.front());
+      window.pop_front();
+    }
+    if (i % 50 != 0) continue;
+    ASSERT_EQ(h.total(), static_cast<std::int64_t>(window.size()));
+    for (int b = 0; b < h.bins(); ++b) {
+      std::int64_t direct = 0;
+      for (const double v : window) direct += v >= h.edge(b) && v < h.edge(b) + h.width() && v < 2;
+      ASSERT_EQ(h.count(b), direct) << "sample " << i << ", bin " << b;
+    }
+  }
+  h.clear();
+  EXPECT_EQ(h.total(), 0);
+  EXPECT_EQ(h.density(0), 0);
+}
+
+TEST(Fit, SamplesOfTheRightLawAgreeAndOfAWrongOneDoNot) {
+  std::mt19937_64 rng(11);
+  struct Case {
+    double drawn_shape, law_shape;
+    bool agrees;
+  };
+  for (const Case c : {Case{1.5, 1.5, true}, Case{1, 1, true}, Case{0.5, 0.5, true}, Case{1.5, 1, false},
+                       Case{1, 1.5, false}, Case{1.4, 1.5, false}}) {
+    SCOPED_TRACE("drawn " + std::to_string(c.drawn_shape) + ", law " + std::to_string(c.law_shape));
+    std::gamma_distribution<double> law(c.drawn_shape, 1.0);
+    Histogram h(0, 8, 40);
+    for (int i = 0; i < 200000; ++i) h.add(law(rng));
+    const Fit f = fit(
+        h, [&](double x) { return gamma_cdf(c.law_shape, x); }, 1);
+    EXPECT_EQ(f.agrees, c.agrees) << f.chi2_per_dof << " over " << f.dof;
+    EXPECT_GT(f.dof, 10);
+  }
+  // Correlated samples: each drawn value ten times over. Counted as
+  // independent, the noise looks too large to be chance now and then; with
+  // the inefficiency (10) the figure sits near 1.
+  std::gamma_distribution<double> law(1.5, 1.0);
+  Histogram h(0, 8, 40);
+  std::vector<double> series;
+  for (int i = 0; i < 20000; ++i) {
+    const double x = law(rng);
+    for (int k = 0; k < 10; ++k) h.add(x), series.push_back(x);
+  }
+  const double g = inefficiency(series);
+  EXPECT_GT(g, 8);
+  EXPECT_LT(g, 13);
+  const Fit f = fit(
+      h, [](double x) { return gamma_cdf(1.5, x); }, g);
+  EXPECT_TRUE(f.agrees) << f.chi2_per_dof;
+  EXPECT_LT(f.chi2_per_dof, 2);
+  // Too few samples for any bin: no figure, no agreement.
+  Histogram few(0, 8, 40);
+  few.add(1);
+  EXPECT_TRUE(std::isnan(fit(
+                             few, [](double x) { return gamma_cdf(1.5, x); }, 1)
+                             .chi2_per_dof));
+}
+
+TEST(LessonHistograms, StuckStepsGoToThePairAndTheFileHasOneLineABin) {
+  LessonHistograms l;
+  const double free_parts[6] = {2, 1, 0.5, 2, 1, 0};
+  const double stuck_parts[6] = {2, 1, 0.5, 2, 1, 1};
+  l.add_energies(3, 3, free_parts);
+  l.add_energies(3, 3, stuck_parts);
+  l.add_energies(3, 3, free_parts, -1);
+  const double cold[6] = {0, 1, 1, 1, 1, 0};
+  l.add_energies(3, 3, cold);  // no warm gas: nothing
+  EXPECT_EQ(l.histogram(LessonHistograms::TOTAL1).total(), 0);
+  EXPECT_EQ(l.histogram(LessonHistograms::PAIR).total(), 1);
+  EXPECT_EQ(l.histogram(LessonHistograms::PAIR).count(15), 1);  // (3 + 3) / 2 = 3, bins of 0.2
+  l.add_gas({1.0, 2.0}, 0.5, 2);                                // units of sqrt(kT/m) = 0.5
+  EXPECT_EQ(l.histogram(LessonHistograms::GAS).count(20), 1);
+  EXPECT_EQ(l.histogram(LessonHistograms::GAS).count(40), 1);
+  std::vector<Fit> fits;
+  std::vector<HistogramSeries> series;
+  fits.reserve(LessonHistograms::SERIES);
+  for (int s = 0; s < LessonHistograms::SERIES; ++s) {
+    const auto id = static_cast<LessonHistograms::Series>(s);
+    fits.push_back(fit(
+        l.histogram(id), [id](double x) { return LessonHistograms::cdf(id, x); }, 1));
+    series.push_back({LessonHistograms::name(id), LessonHistograms::law(id), &l.histogram(id), &fits.back()});
+  }
+  std::ostringstream out;
+  write_histograms(out, series);
+  std::istringstream in(out.str());
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "series,law,bin_lo,bin_hi,density,error,theory");
+  int lines = 0;
+  while (std::getline(in, line)) ++lines;
+  EXPECT_EQ(lines, 7 * LessonHistograms::ENERGY_BINS + LessonHistograms::SPEED_BINS);
+  EXPECT_NE(out.str().find("pair_total,gamma(3/2),3,3.2000000000000002,5,"), std::string::npos);
+}
