@@ -9,7 +9,9 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace app {
 namespace {
@@ -29,6 +31,18 @@ int primary_display_width() {
 void init_graphics_layer() {
   platform::prepare_process();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) gfx::throw_sdl_error("SDL_Init");
+  // Without a display SDL falls back to drivers that show nothing; the
+  // program would then run unseen until killed. Only a driver the user chose
+  // (SDL_VIDEODRIVER) may be one of those.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool invisible =
+      driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && (chosen == nullptr || *chosen == '\0')) {
+    SDL_Quit();
+    throw gfx::SdlError(std::string("SDL_Init: no display found (no X11 or Wayland session; SDL offered only its \"") +
+                        driver + "\" driver, which shows nothing)");
+  }
   fonts::ensure_ttf();
   // Loaders come up on first use anyway; a failure here shows at IMG_Load.
   IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);

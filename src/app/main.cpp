@@ -26,7 +26,7 @@ int main() {
     //      theory; the menu becomes active.
     app.make_menu_screen = app::build<ui::MenuScreen>;
     app.make_authors_screen = app::build<ui::AuthorsScreen>;
-    app.make_demo_screen = app::build<demo::DemoScreen>;
+    app.make_demo_screen = demo::build_demo_screen;
     app.make_theory_screen = app::build<ui::TheoryScreen>;
     app.build_screens();
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 
 namespace demo {
@@ -112,6 +113,37 @@ std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system() con
                                                    charge, charge_mass, m, scale0);
 }
 
+void DemoScreen::take_run(DemoScreen& old) {
+  for (int i = 0; i < PARAMETERS; ++i) {
+    panel.slider(i).set_value(old.panel.slider(i).get_value());
+    panel.box(i).set_value(panel.slider(i).get_value());
+  }
+  particles_number = old.particles_number;
+  speed = old.speed;
+  m = old.m;
+  radius = old.radius;
+  width = old.width;
+  height = old.height;
+  d_radius = old.d_radius;
+  r = old.r;
+  charge = old.charge;
+  charge_mass = old.charge_mass;
+  std::swap(particle_system, old.particle_system);
+  std::swap(history, old.history);
+  std::swap(mode, old.mode);
+  std::swap(run_failed_, old.run_failed_);
+  time_warp.set(old.time_warp.setting);
+  shown_series = old.shown_series;
+  save_control.set_lines(old.save_control.lines());
+  update_statistics();
+}
+
+app::ScreenRef build_demo_screen(app::App& app) {
+  auto fresh = std::make_shared<DemoScreen>(app);
+  if (auto* old = app.demo_screen.get_if<DemoScreen>()) fresh->take_run(*old);
+  return app::ScreenRef(fresh);
+}
+
 // ---------------------------------------------------------------------------
 // Input step
 // ---------------------------------------------------------------------------
@@ -172,10 +204,7 @@ void DemoScreen::act(RunAction action) {
       app.active_screen = app.menu_screen;
       break;
     case RunAction::START:
-      mode = ACTIVATED;
-      particle_system = build_particle_system();
-      history.reset();
-      save_control.clear();
+      start();
       break;
     case RunAction::STOP:
       mode = PAUSED;
@@ -190,6 +219,32 @@ void DemoScreen::act(RunAction action) {
       app.russian = !app.russian;
       break;
   }
+}
+
+// A set-up the engine refuses, or whose gas does not fit its start grid
+// (dipole-sim refuses that too, for the same reason), starts nothing: the
+// line says why and the mode stays not started.
+void DemoScreen::start() {
+  const std::string problem = physics::ParticleSystem::gas_fit_problem(particles_number, radius, width, height);
+  if (!problem.empty()) {
+    std::ostringstream points;
+    points << physics::ParticleSystem::start_points(radius, width, height);
+    save_control.set_lines({"Cannot start: " + problem, "Не начать: " + std::to_string(particles_number) +
+                                                            " частиц не помещаются в ящик (точек старта " +
+                                                            points.str() + ")"});
+    return;
+  }
+  std::unique_ptr<physics::ParticleSystem> fresh;
+  try {
+    fresh = build_particle_system();
+  } catch (const std::invalid_argument& e) {
+    save_control.set_lines({std::string("Cannot start: ") + e.what(), std::string("Не начать: ") + e.what()});
+    return;
+  }
+  particle_system = std::move(fresh);
+  mode = ACTIVATED;
+  history.reset();
+  save_control.clear();
 }
 
 void DemoScreen::save() { save_control.save(history, shown_series); }

@@ -166,6 +166,12 @@ class DemoScreen {
   // The build rule: a new system from the parameter fields.
   std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
 
+  // Takes over the run of the screen this one replaces (a new language):
+  // the parameters and their sliders, the system, the history, the mode, the
+  // time-warp, the series shown and the save line. `old` is left with this
+  // screen's fresh state.
+  void take_run(DemoScreen& old);
+
   // Writes lines 10-13 in both languages from the history (fallback texts
   // when a number is not finite).
   void update_statistics();
@@ -181,6 +187,7 @@ class DemoScreen {
  private:
   // The run cycle.
   void act(RunAction action);
+  void start();
   void take_parameters();
   void fail_run(std::exception_ptr why);
   SlidingHistory::Parts step_parts() const;  // of the state the last step left
@@ -202,5 +209,9 @@ class DemoScreen {
   long frame_steps_ = 0;                      // steps taken by the frame being drawn
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
 };
+
+// The demonstration screen for `app`: a new one, which takes over the run of
+// the one the app has (rebuilding it for a new language keeps the run).
+app::ScreenRef build_demo_screen(app::App& app);
 
 }  // namespace demo

@@ -234,6 +234,11 @@ SaveMessage save_message(const SaveResult& r, bool ru) {
   if (e == std::errc::no_space_on_device || e == std::errc::file_too_large) {
     return {head, ru ? "диск заполнен" : "the disk is full", ""};
   }
+  if (e == std::errc::filename_too_long) {
+    return {head, ru ? "слишком длинный путь к папке " : "the path is too long: ", folder};
+  }
+  if (e == std::errc::not_enough_memory) return {head, ru ? "не хватает памяти" : "out of memory", ""};
+  if (ru) return {head, "ошибка системы (" + (r.detail.empty() ? e.message() : r.detail) + ")", ""};
   return {head, r.detail.empty() ? e.message() : r.detail, ""};
 }
 

@@ -45,6 +45,12 @@ void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown) 
     return TTF_SizeUTF8(font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
   };
   images_ = {};
+  // Before any step there is no run to save: nothing is written, and the
+  // line says so.
+  if (!history.has_data()) {
+    lines_ = {"Nothing to save: no run recorded yet.", "Нечего сохранять: прогон ещё не записан."};
+    return;
+  }
   try {
     const SaveResult result = save_run(history, app_.russian, shown);
     for (const bool ru : {false, true}) lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
@@ -68,10 +74,14 @@ void SaveControl::draw(SDL_Surface* screen, double scale) {
   button.draw_button();
   const int lang = app_.russian ? 1 : 0;
   if (lines_[lang].empty()) return;
-  if (!images_[lang]) images_[lang] = ui::render_line(font_, lines_[lang]);
-  // Fitted already; the clip keeps even a bare ellipsis inside the area.
-  SDL_Surface* image = images_[lang].get();
   const int x = geo::to_pixels(SAVE_LINE_X * scale), y = geo::to_pixels(SAVE_LINE_Y * scale);
+  // A save's line is fitted already and drawn at its size; a longer one (a
+  // refused start) smaller. The clip keeps even a bare ellipsis inside.
+  if (!images_[lang]) {
+    images_[lang] = ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(SAVE_LINE_FONT * scale), /*bold=*/false,
+                                           lines_[lang], geo::to_pixels(SAVE_LINE_RIGHT * scale) - x);
+  }
+  SDL_Surface* image = images_[lang].get();
   SDL_Rect part{0, 0, std::min(image->w, geo::to_pixels(SAVE_LINE_RIGHT * scale) - x), image->h};
   SDL_Rect at{x, y, part.w, part.h};
   if (part.w > 0 && SDL_BlitSurface(image, &part, screen, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");

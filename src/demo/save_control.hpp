@@ -33,13 +33,16 @@ class SaveControl {
   bool clicked(geo::Position p) const;
 
   // Saves the history (touching nothing else of the run) and fits the line
-  // in both languages, so the language may change afterwards.
+  // in both languages, so the language may change afterwards. With nothing
+  // recorded since Start (or before any run) it writes nothing and says so.
   void save(const SlidingHistory& history, const ShownSeries& shown);
   // Another line in its place (English, Russian), or none.
   void set_lines(std::array<std::string, 2> lines);
   void clear() { set_lines({}); }
   // The line in the current language; empty when there is none.
   const std::string& line() const;
+  // Both languages' lines (English, Russian).
+  const std::array<std::string, 2>& lines() const { return lines_; }
 
   void draw(SDL_Surface* screen, double scale);
 

@@ -106,7 +106,7 @@ void TimeWarp::draw(SDL_Surface* screen, double scale, TextImages& text) {
   char figure[32];
   std::snprintf(figure, sizeof figure, "%.3g", std::isfinite(rate) ? rate : 0.0);
   const std::string chosen = (app_.russian ? CAPTIONS_RU : CAPTIONS_EN)[static_cast<std::size_t>(setting)];
-  const std::string line = app_.russian ? "Ускорение: " + chosen + ", " + figure + " ед. времени/с"
+  const std::string line = app_.russian ? "Темп времени: " + chosen + ", " + figure + " ед. времени/с"
                                         : "Time-warp: " + chosen + ", " + figure + " time units/s";
   ui::blit_at(screen, text.line(line), {geo::to_pixels(WARP_X * scale), geo::to_pixels(WARP_LABEL_Y * scale)});
   for (const ui::Button& b : buttons) b.draw_button();

@@ -54,6 +54,11 @@ std::string default_font_path() {
 
 TTF_Font* system_font(std::string_view family, int pixel_size, bool bold) {
   const platform::FontFile f = resolve(family, bold);
+  // The font service found nothing at all, not even a fallback.
+  if (f.path.empty()) {
+    throw gfx::SdlError("no font found for \"" + std::string(family) + "\"" + (bold ? " (bold)" : "") +
+                        ", nor any fallback: is a font installed?");
+  }
   return open_cached(f.path, pixel_size, bold && !f.bold_face);
 }
 

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
@@ -222,6 +226,7 @@ void TextBox::feed(Events events) {
           if (focused_) end_editing(false);
         } else if (!focused_) {
           focused_ = true;
+          refused_ = false;
           selected_ = select_on_focus;
           entered_ = false;
         }
@@ -241,15 +246,17 @@ void TextBox::feed(Events events) {
         break;
       case SDL_TEXTINPUT:
         if (!focused_) break;
-        // Digits only (and a minus in front), so the text stays ASCII and
-        // Backspace may drop single bytes.
+        // The characters of a number only ("-3.7", "1e3", "2,5"), so the
+        // text stays ASCII and Backspace may drop single bytes; link() reads
+        // what they make.
         for (const char* c = e.text.text; *c != '\0'; ++c) {
-          const bool digit = *c >= '0' && *c <= '9';
-          if (selected_ && (digit || *c == '-')) {
+          if (std::string_view("0123456789-+.,eE").find(*c) == std::string_view::npos) continue;
+          if (selected_) {
             text_.clear();
             selected_ = false;
           }
-          if (digit || (*c == '-' && text_.empty())) text_.push_back(*c);
+          if (text_.size() < MAX_TEXT) text_.push_back(*c);
+          refused_ = false;
         }
         break;
       default:
@@ -263,12 +270,18 @@ void TextBox::draw() const {
 
   if (!rendered_valid_ || rendered_text_ != text_) {
     rendered_ = fonts::render(font_, text_, text_color, true);
+    // A text wider than the room inside the frame is drawn at the largest
+    // size that fits ("100000" in a box made for five digits).
+    const int room = rect_.w - TEXT_MARGIN - FRAME;
+    for (int size = font_size_ - 1; rendered_->w > room && size >= 1; --size) {
+      rendered_ = fonts::render(fonts::system_font("corbel", size), text_, text_color, true);
+    }
     rendered_text_ = text_;
     rendered_valid_ = true;
   }
 
   fill(surface_, rect_, background_color);
-  frame(surface_, rect_, FRAME, focused_ ? focus_color : frame_color);
+  frame(surface_, rect_, FRAME, focused_ ? focus_color : refused_ ? refused_color : frame_color);
 
   SDL_Rect dst{rect_.x + TEXT_MARGIN, rect_.y + (rect_.h - rendered_->h) / 2, rendered_->w, rendered_->h};
   if (selected_) {
@@ -286,25 +299,40 @@ void TextBox::draw() const {
 
 namespace {
 
-// An optional minus and at least one digit, nothing else; beyond the int
-// range, INT_MIN or INT_MAX.
-std::optional<int> parse_int(std::string_view text) noexcept {
-  const bool negative = !text.empty() && text.front() == '-';
-  const std::string_view digits = text.substr(negative ? 1 : 0);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  long long v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec == std::errc::result_out_of_range) return negative ? INT_MIN : INT_MAX;
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+// A decimal number as typed: an optional sign, digits with a decimal point
+// or comma, an optional exponent ("3.7", "-0,5", "1e3"), and nothing else.
+// Beyond the doubles, an infinity of its sign. The program stays in the C
+// locale, where strtod reads a point.
+std::optional<double> parse_number(std::string_view text) {
+  std::string s(text);
+  std::replace(s.begin(), s.end(), ',', '.');
+  const bool has_digit = std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool plain = std::all_of(
+      s.begin(), s.end(), [](char c) { return std::string_view("0123456789-+.eE").find(c) != std::string_view::npos; });
+  if (!has_digit || !plain) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || std::isnan(v)) return std::nullopt;
+  return v;
+}
+
+// The grid value nearest a real, clamped to [min, top()]: the grid step is
+// counted in reals, so neither a huge nor an infinite number reaches a cast.
+int nearest_grid_value(const Slider& slider, double v) {
+  const double steps = (static_cast<double>(slider.top()) - slider.min()) / slider.step();
+  const double k = std::clamp(std::round((v - slider.min()) / slider.step()), 0.0, steps);
+  return slider.min() + static_cast<int>(k) * slider.step();
 }
 
 }  // namespace
 
 void link(Slider& slider, TextBox& box) {
   if (const auto entry = box.take_entry()) {
-    if (const auto v = parse_int(*entry)) slider.set_value(*v);
+    if (const auto v = parse_number(*entry)) {
+      slider.set_value(nearest_grid_value(slider, *v));
+    } else {
+      box.refuse();
+    }
   }
   if (!box.focused()) box.set_value(slider.get_value());
 }

@@ -150,8 +150,8 @@ class Slider {
 
 // A framed one-line box of text. A screen hands it a value (shown as decimal
 // text) or any text. A left press inside focuses it (blue frame) and one
-// outside blurs it; while focused it takes typed digits, a leading minus and
-// Backspace. Return (or the keypad's Enter) ends the editing and enters the
+// outside blurs it; while focused it takes the characters of a number
+// (digits, signs, a decimal point or comma, an exponent's e) and Backspace. Return (or the keypad's Enter) ends the editing and enters the
 // text (take_entry); Escape, a press outside and the window losing focus end
 // it without entering.
 //
@@ -160,8 +160,9 @@ class Slider {
 // replaces it and Backspace clears it.
 //
 // The font size is in pixels and is not scaled with the window; the text is
-// drawn left-aligned and centred vertically, and may reach past a box smaller
-// than the font. The rendered text is kept until the text changes.
+// drawn left-aligned and centred vertically, at a smaller size when it would
+// be wider than the room inside the frame (it may still reach past a box
+// lower than the font). The rendered text is kept until the text changes.
 class TextBox {
  public:
   // x, y, width, height in window pixels; font_size in pixels.
@@ -184,6 +185,12 @@ class TextBox {
   bool selected() const noexcept { return selected_; }
   // The text entered since the last call, if any; the entry is then taken.
   std::optional<std::string> take_entry();
+  // The last entry was no number: the frame shows it (refused_color) until
+  // the box is focused or typed into again.
+  void refuse() noexcept { refused_ = true; }
+  bool refused() const noexcept { return refused_; }
+  // The longest text the box takes.
+  static constexpr std::size_t MAX_TEXT = 24;
   // The left edge of the text inside the box, in pixels from rect().x.
   static constexpr int TEXT_MARGIN = 5;
   // Thickness of the frame, inside the rectangle.
@@ -195,6 +202,7 @@ class TextBox {
   SDL_Color background_color{255, 255, 255, 255};  // inside the frame
   SDL_Color frame_color{70, 70, 70, 255};          // the frame at rest
   SDL_Color focus_color{30, 90, 210, 255};         // the frame while focused
+  SDL_Color refused_color{200, 30, 30, 255};       // the frame after an entry that was no number
   SDL_Color text_color{0, 0, 0, 255};              // the text
   SDL_Color selection_color{180, 205, 245, 255};   // behind selected text
   bool select_on_focus = false;
@@ -208,6 +216,7 @@ class TextBox {
   bool focused_ = false;
   bool selected_ = false;
   bool entered_ = false;
+  bool refused_ = false;
   bool visible_ = true;
   // The rendered text and the text it was rendered from: drawing runs every
   // frame while the value changes rarely.
@@ -219,10 +228,11 @@ class TextBox {
 // [SECTION] A slider and its value box ---------------------------------------
 
 // The frame's link between a slider and the box showing its value, after
-// both were fed: a text entered in the box sets the slider (a whole number,
-// clamped to [min, top()] and snapped to the grid; anything else is
-// dropped); then the box shows the slider's value unless it is being edited,
-// so an edit that ends without entering shows the value again.
+// both were fed: a number entered in the box sets the slider to the grid
+// value nearest it, within [min, top()] ("3.7" on a grid of 1 is 4); an
+// entry that is no number leaves the slider as it was and the box refused
+// (TextBox::refuse). Then the box shows the slider's value unless it is
+// being edited, so an edit that ends without entering shows the value again.
 void link(Slider& slider, TextBox& box);
 
 }  // namespace gui

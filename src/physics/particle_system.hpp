@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <random>
 #include <span>
 #include <utility>
@@ -164,6 +165,12 @@ class ParticleSystem {
   // floor(width / (2.5·radius)) · floor(height / (2.5·radius)). Particles
   // beyond that many must share a start point with another.
   static double start_points(double radius, double max_width, double max_height);
+  // Why `count` particles of `radius` cannot start in the box, "" when they
+  // can: more particles than start points would start on top of one
+  // another. "2000 particles of radius 10 do not fit a 300 × 300 box: its
+  // start grid (points 2.5 radii apart) has 144". The window and dipole-sim
+  // both refuse such a set-up with it.
+  static std::string gas_fit_problem(int count, double radius, double max_width, double max_height);
   void set_up();
   // Dipole i of the set-up from its two grid picks a and b (before halving).
   Dipole place_dipole(int i, Vec2 a, Vec2 b) const;

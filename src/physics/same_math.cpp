@@ -86,11 +86,12 @@ void two_product(double a, double b, double& p, double& e) {
 }
 
 // x = n·pi/2 + (y0 + y1), |y0 + y1| <= pi/4 (a little more for large n);
-// returns n. For finite x beyond the three-part reduction's range (about
-// 1.6e6) x is first brought below 2 pi exactly by the double nearest 2 pi
-// (fmod is exact), then the rest of 2 pi times the turns is taken off in
-// two doubles: within a few units in the last place while the turn count
-// stays below 2^53.
+// returns n (0, with y0 and y1 NaN, for an x that is not finite). For finite
+// x beyond the three-part reduction's range (about 1.6e6) x is first brought
+// below 2 pi exactly by the double nearest 2 pi (fmod is exact), then the
+// rest of 2 pi times the turns is taken off in two doubles: within a few
+// units in the last place while the turn count stays below 2^53; beyond, the
+// rest alone.
 int reduce(double x, double& y0, double& y1) {
   constexpr double INV_PIO2 = 6.36619772367581382433e-01;
   constexpr double PIO2_1 = 1.57079632673412561417e+00;             // first 33 bits of pi/2
@@ -101,19 +102,32 @@ int reduce(double x, double& y0, double& y1) {
   constexpr double PIO2_3T = 8.47842766036889956997e-32;            // pi/2 - (PIO2_1 + PIO2_2 + PIO2_3)
   constexpr double TWO_PI = 6.28318530717958623200e+00;             // the double nearest 2 pi
   constexpr double TWO_PI_TAIL = 4.0 * 6.12323399573676603587e-17;  // 2 pi - TWO_PI
+  // Infinity and NaN have no angle: NaN comes back, and no real that is not
+  // finite reaches the integer cast below.
+  if (!std::isfinite(x)) {
+    y0 = y1 = x - x;
+    return 0;
+  }
   const bool negative = x < 0;
   double t = std::fabs(x);
   double t_low = 0;  // t + t_low: the argument, in two parts
   if ((high_word(t) & 0x7fffffff) > 0x413921fb) {
     const double rest = std::fmod(t, TWO_PI);
     const double turns = std::nearbyint((t - rest) / TWO_PI);
-    double tail = 0, tail_low = 0;
-    two_product(turns, TWO_PI_TAIL, tail, tail_low);
-    // t = rest - tail exactly as a sum (|t| may come out a little below 0:
-    // then n is 0 below, which is right).
-    t = rest - tail;
-    const double lost = rest - t;
-    t_low = ((rest - (t + lost)) + (lost - tail)) - tail_low;
+    if (turns < 9007199254740992.0) {  // 2^53: the tail below is exact
+      double tail = 0, tail_low = 0;
+      two_product(turns, TWO_PI_TAIL, tail, tail_low);
+      // t = rest - tail exactly as a sum (|t| may come out a little below 0:
+      // then n is 0 below, which is right).
+      t = rest - tail;
+      const double lost = rest - t;
+      t_low = ((rest - (t + lost)) + (lost - tail)) - tail_low;
+    } else {
+      // Beyond, neighbouring doubles lie more than 2 pi apart: no angle is
+      // meant any more. The rest against the double nearest 2 pi (exact,
+      // the same everywhere) keeps the result in range.
+      t = rest;
+    }
   }
   const std::int32_t j = (high_word(t) & 0x7fffffff) >> 20;
   const int n = static_cast<int>(t * INV_PIO2 + 0.5);

@@ -104,6 +104,18 @@ void ParticleSystem::init(std::uint64_t seed) {
   set_up();
 }
 
+std::string ParticleSystem::gas_fit_problem(int count, double radius, double max_width, double max_height) {
+  const double points = start_points(radius, max_width, max_height);
+  if (count <= points) return {};
+  const auto shown = [](double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+  };
+  return std::to_string(count) + " particles of radius " + shown(radius) + " do not fit a " + shown(max_width) + " × " +
+         shown(max_height) + " box: its start grid (points 2.5 radii apart) has " + shown(points);
+}
+
 double ParticleSystem::start_points(double radius, double max_width, double max_height) {
   const double spacing = SETUP_SPACING * radius;
   return std::floor(max_width / spacing) * std::floor(max_height / spacing);

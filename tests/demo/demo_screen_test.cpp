@@ -744,6 +744,72 @@ TEST_F(DemoScreenTest, AStatisticsLineWithALongNumberEndsBeforeTheParameterColum
   EXPECT_LT(line.x + line.w, 1590);
 }
 
+// A gas that does not fit its start grid: dipole-sim refuses it, and so does
+// Start, with the same reason, staying not started.
+TEST_F(DemoScreenTest, StartRefusesAGasThatDoesNotFitAndSaysWhy) {
+  DemoScreen& d = make();
+  d.slider.set_value(2000);
+  d.slider_radius.set_value(10);
+  d.slider_width.set_value(300);
+  d.slider_height.set_value(300);
+  d.handle_events({});
+  click(d, "Начать");
+  EXPECT_EQ(d.mode, NOT_STARTED);
+  EXPECT_EQ(d.save_line(), "Не начать: 2000 частиц не помещаются в ящик (точек старта 144)");
+  app_->russian = false;
+  EXPECT_EQ(d.save_line(),
+            "Cannot start: 2000 particles of radius 10 do not fit a 300 × 300 box: its start grid (points 2.5 radii "
+            "apart) has 144");
+  d._update_screen();  // drawn within the area, smaller
+  app_->russian = true;
+  d._update_screen();
+  d.slider.set_value(144);
+  d.handle_events({});
+  click(d, "Начать");
+  EXPECT_EQ(d.mode, ACTIVATED);
+  EXPECT_EQ(d.save_line(), "");
+}
+
+// The menu, theory and authors screens rebuild the demonstration for a new
+// language; the run goes over to the new screen whole.
+TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
+  app_->demo_screen = demo::build_demo_screen(*app_);
+  const app::ScreenRef keep = app_->demo_screen;  // the old screen outlives its replacement here
+  auto* first = keep.get_if<DemoScreen>();
+  ASSERT_NE(first, nullptr);
+  first->slider.set_value(300);
+  first->slider_charge.set_value(4);
+  first->handle_events({});
+  click(*first, "Начать");
+  for (int i = 0; i < 30; ++i) first->_update_screen();
+  press_at(*first, {first->warp_buttons[2].rect.left + 3, first->warp_buttons[2].rect.top + 3});
+  first->shown_series[2] = false;
+  click(*first, "Остановить");
+  ASSERT_EQ(first->mode, PAUSED);
+  const physics::ParticleSystem* system = first->particle_system.get();
+  const std::size_t points = first->history.size();
+  ASSERT_GT(points, 20u);
+  first->update_statistics();
+  const std::string statistics = first->strings[10];
+  app_->russian = false;
+  app_->demo_screen = demo::build_demo_screen(*app_);  // as RUS/ENG on the menu does
+  auto* second = app_->demo_screen.get_if<DemoScreen>();
+  ASSERT_NE(second, first);
+  second->handle_events({});
+  second->_update_screen();
+  EXPECT_EQ(second->mode, PAUSED);
+  EXPECT_EQ(second->particle_system.get(), system);
+  EXPECT_EQ(second->history.size(), points);
+  EXPECT_EQ(second->slider.get_value(), 300);
+  EXPECT_EQ(second->textbox.get_text(), "300");
+  EXPECT_EQ(second->charge, 4);
+  EXPECT_EQ(second->warp, 2);
+  EXPECT_FALSE(second->shown_series[2]);
+  EXPECT_EQ(second->strings[10], statistics);
+  click(*second, "Continue");
+  EXPECT_EQ(second->mode, ACTIVATED);
+}
+
 TEST_F(DemoScreenTest, ACloseRequestEndsTheProcessBeforeAnythingElseOfTheBatch) {
   DemoScreen& d = make();
   SDL_Event quit{};

@@ -253,6 +253,12 @@ TEST_F(SaveRunTest, AFolderThatCannotBeWrittenLeavesNothingAndSaysWhy) {
   r.error = std::make_error_code(std::errc::no_space_on_device);
   EXPECT_EQ(demo::save_message(r, false).whole(), "Could not save: the disk is full");
   EXPECT_EQ(demo::save_message(r, true).whole(), "Не удалось сохранить: диск заполнен");
+  r.error = std::make_error_code(std::errc::filename_too_long);
+  EXPECT_EQ(demo::save_message(r, false).whole(), "Could not save: the path is too long: /media/x");
+  EXPECT_EQ(demo::save_message(r, true).whole(), "Не удалось сохранить: слишком длинный путь к папке /media/x");
+  // Any other reason: the system's words, inside a Russian sentence.
+  r.error = std::make_error_code(std::errc::io_error);
+  EXPECT_EQ(demo::save_message(r, true).whole().rfind("Не удалось сохранить: ошибка системы (", 0), 0u);
 }
 
 TEST(SaveMessageFit, TheNameLosesItsMiddleJustEnoughToFit) {
@@ -366,6 +372,25 @@ TEST_F(ScreenSaveTest, AFailedSaveShowsOneLineAndLeavesTheRunAsItWas) {
   d._update_screen();
   expect_changes_only_inside(before, frame(), {1000, 622, 590, 650 - 622});
   EXPECT_EQ(tmp.names(), std::vector<std::string>{"file"});
+}
+
+TEST_F(ScreenSaveTest, WithNothingRecordedNothingIsWrittenAndTheLineSaysSo) {
+  TempFolder tmp;
+  const ScopedEnv env("DIPOLE_SAVE_DIR", tmp.path.c_str());
+  demo::DemoScreen& d = *screen_;
+  d.handle_events({});
+  d._update_screen();  // before any run
+  d.handle_events({ctrl_s()});
+  EXPECT_EQ(d.save_line(), "Нечего сохранять: прогон ещё не записан.");
+  app_->russian = false;
+  EXPECT_EQ(d.save_line(), "Nothing to save: no run recorded yet.");
+  app_->russian = true;
+  EXPECT_TRUE(tmp.names().empty());
+  // Started, no step drawn yet: the same.
+  d.mode = demo::PAUSED;
+  d.history.reset();
+  d.handle_events({ctrl_s()});
+  EXPECT_TRUE(tmp.names().empty());
 }
 
 TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {

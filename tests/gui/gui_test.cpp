@@ -310,20 +310,20 @@ TEST(TextBox, ShowsValuesAsDecimalText) {
   }
 }
 
-TEST(TextBox, FocusedBoxTakesDigitsAndBackspace) {
+TEST(TextBox, FocusedBoxTakesTheCharactersOfANumberAndBackspace) {
   gui::TextBox box(nullptr, 10, 10, 60, 30, 20);
   box.set_value(5);
   // Unfocused: keys do nothing.
   box.feed(std::vector{typed("7"), key(SDLK_BACKSPACE)});
   EXPECT_EQ(box.get_text(), "5");
 
-  box.feed(std::vector{press(20, 20), typed("1a2"), typed("-"), key(SDLK_BACKSPACE), typed("34")});
+  box.feed(std::vector{press(20, 20), typed("1a2"), typed("-"), key(SDLK_BACKSPACE), typed("3.4x,e+")});
   EXPECT_TRUE(box.focused());
-  EXPECT_EQ(box.get_text(), "5134");
+  EXPECT_EQ(box.get_text(), "5123.4,e+");
 
   box.feed(std::vector{key(SDLK_RETURN), typed("9")});
   EXPECT_FALSE(box.focused());
-  EXPECT_EQ(box.get_text(), "5134");
+  EXPECT_EQ(box.get_text(), "5123.4,e+");
 
   box.set_text("");
   box.feed(std::vector{press(69, 39), typed("-4"), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE)});
@@ -385,8 +385,33 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"APressElsewhereCancels", {typed("500"), press(300, 300)}, 100, "100", false},
         EntryCase{"FocusLostCancels", {typed("500"), window_event(SDL_WINDOWEVENT_FOCUS_LOST)}, 100, "100", false},
         EntryCase{"StillTyping", {typed("5"), typed("00")}, 100, "500", true},
-        EntryCase{"ADragEndsTheEditing", {typed("7"), press(150, 205), release(150, 205)}, 160, "160", false}),
+        EntryCase{"ADragEndsTheEditing", {typed("7"), press(150, 205), release(150, 205)}, 160, "160", false},
+        // A typed number is the number it is, to the nearest grid value.
+        EntryCase{"ADecimalPoint", {typed("502.6"), key(SDLK_RETURN)}, 505, "505", false},
+        EntryCase{"ADecimalComma", {typed("497,4"), key(SDLK_RETURN)}, 495, "495", false},
+        EntryCase{"AnExponent", {typed("2e2"), key(SDLK_RETURN)}, 200, "200", false},
+        EntryCase{"ANegativeDecimal", {typed("-0.5"), key(SDLK_RETURN)}, 0, "0", false},
+        EntryCase{"BeyondTheDoublesClampedToTheTop", {typed("1e999"), key(SDLK_RETURN)}, 1000, "1000", false},
+        EntryCase{"TwoPointsAreNoNumber", {typed("1.2.3"), key(SDLK_RETURN)}, 100, "100", false},
+        EntryCase{"AnExponentWithoutDigitsIsNoNumber", {typed("1e"), key(SDLK_RETURN)}, 100, "100", false}),
     [](const ::testing::TestParamInfo<EntryCase>& param) { return std::string(param.param.name); });
+
+TEST(TextBox, AnEntryThatIsNoNumberIsRefusedUntilTheBoxIsUsedAgain) {
+  gui::Slider slider(nullptr, 100, 200, 251, 10, 0, 10, 1, 1);
+  gui::TextBox box(nullptr, 10, 10, 60, 30, 20);
+  box.select_on_focus = true;
+  box.feed(std::vector{press(20, 20), typed("3.7"), key(SDLK_RETURN)});
+  gui::link(slider, box);
+  EXPECT_EQ(slider.get_value(), 4);  // not 37, and not 10
+  EXPECT_FALSE(box.refused());
+  box.feed(std::vector{press(20, 20), typed("+-"), key(SDLK_RETURN)});
+  gui::link(slider, box);
+  EXPECT_EQ(slider.get_value(), 4);
+  EXPECT_TRUE(box.refused());
+  EXPECT_EQ(box.get_text(), "4");
+  box.feed(std::vector{press(20, 20)});  // focused again: the mark goes
+  EXPECT_FALSE(box.refused());
+}
 
 TEST(TextBox, TheTypedTextOutlivesFramesAndSliderMovesUntilEntered) {
   gui::Slider slider(nullptr, 100, 200, 251, 10, 0, 250, 10, 1);
@@ -468,6 +493,27 @@ TEST(TextBox, DrawsFrameBackgroundAndTheCurrentText) {
 
 // Three rows of the parameter column at scale 1, the second hovered and the
 // third held, saved as gui_panel.png for a person to look at.
+// "100000" in a box made for five digits: drawn smaller, inside the frame;
+// a text that fits keeps its size (and pixels).
+TEST(TextBox, ATextWiderThanTheRoomInsideIsDrawnAtTheLargestSizeThatFits) {
+  for (const char* text : {"50000", "100000", "-12345678901"}) {
+    SCOPED_TRACE(text);
+    auto surface = white_surface(300, 60);
+    SDL_Surface* sf = surface.get();
+    gui::TextBox box(sf, 20, 10, 60, 30, 20);
+    box.set_text(text);
+    box.draw();
+    int right = -1;
+    for (int x = 20 + gui::TextBox::FRAME; x < 300; ++x) {
+      if (x >= 80 - gui::TextBox::FRAME && x < 80) continue;  // the frame's own columns
+      for (int y = 10 + gui::TextBox::FRAME; y < 40 - gui::TextBox::FRAME; ++y)
+        if (pixel(sf, x, y).r < 128) right = std::max(right, x);
+    }
+    EXPECT_LT(right, 80 - gui::TextBox::FRAME);
+    EXPECT_GT(right, 20 + 30);  // still readable: not shrunk to nothing
+  }
+}
+
 TEST(Kit, PanelForTheEye) {
   const char* out = std::getenv("DIPOLE_TEST_OUTPUT");
   if (out == nullptr) GTEST_SKIP() << "DIPOLE_TEST_OUTPUT is not set";

@@ -58,8 +58,12 @@ done <<'TABLE'
 0||--width 30 --height 30 --d-radius 15 --steps 0
 2|box too small for the charges: a charge 2000 across does not fit in a 1500 × 500 box|--d-radius 1000
 2|box must be at least 2.5 particle radii wide and high|--radius 10 --width 24
-# Energies beyond doubles end the run at the step that made them.
-1|dipole-sim: step 1 gave a non-finite energy: kinetic1 = nan|--count 10 --speed 1e300 --steps 5
-1|dipole-sim: step 1 gave a non-finite energy|--charge 1e200 --steps 5
+# Energies beyond the doubles from the start name their option.
+2|--speed: 1e300 is too large: the gas's energy (mass · speed²) is beyond the doubles|--count 10 --speed 1e300 --steps 5
+2|--speed: 1e200 is too large|--speed 1e200 --count 0
+2|--charge: 1e200 is too large: the charges' energy (charge²) is beyond the doubles|--charge 1e200 --steps 5
+# An angle that is no number reaches no integer cast (the sanitizer build
+# stops at the first undefined operation).
+1|dipole-sim: step 1 gave a non-finite energy|--charge 1e100 --steps 5
 TABLE
 exit $failed

@@ -61,6 +61,12 @@ TEST(SameMath, EdgeValuesAsTheCFunctions) {
     EXPECT_TRUE(std::isnan(same::cos(x))) << x;
   }
   for (double x : {1.0000001, -2.0, inf, nan}) EXPECT_TRUE(std::isnan(same::asin(x))) << x;
+  // Beyond 2^53 turns no angle is meant; the result stays a sine, the same
+  // everywhere, and no integer overflows on the way (the sanitizer build).
+  for (double x : {1e17, -1e100, 1.7e308, -1.7e308}) {
+    EXPECT_LE(std::abs(same::sin(x)), 1.0) << x;
+    EXPECT_LE(std::abs(same::cos(x)), 1.0) << x;
+  }
   EXPECT_TRUE(std::signbit(same::sin(-0.0)));
   EXPECT_TRUE(std::signbit(same::asin(-0.0)));
   EXPECT_EQ(same::cos(0.0), 1.0);

@@ -247,12 +247,12 @@ Canvas page_integration() {
   Canvas c(PAGE_W, PAGE_H, PAPER);
   layout(c, {5,
              "Интегрирование · The integration",
-             "Каждый кадр — шаг dt = 0.0001. Диполи движутся классическим методом Рунге–Кутты "
+             "При темпе ×1 каждый кадр — шаг dt = 0.0001. Диполи движутся классическим методом Рунге–Кутты "
              "четвёртого порядка. Если разноимённые заряды сблизились до расстояния r, диполи слипаются и "
              "вращаются как одно тело; пара распадается, когда ближе всех оказываются одноимённые заряды "
              "или расстояние превышает r. После каждого шага все скорости умножаются на c, поэтому полная "
              "энергия остаётся прежней.",
-             "Every frame is one step dt = 0.0001. The dipoles move by the classical fourth-order "
+             "At ×1 each frame is one step dt = 0.0001. The dipoles move by the classical fourth-order "
              "Runge–Kutta method. When opposite charges come within r, the dipoles stick and turn as one "
              "body; the pair comes apart when like charges are the closest or the distance exceeds r. "
              "After each step all velocities are scaled by c, so the total energy stays fixed.",

@@ -9,12 +9,14 @@
 #include <cxxopts.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -26,6 +28,7 @@
 #include <system_error>
 
 #include "particle_system.hpp"
+#include "physics/distributions.hpp"
 #include "physics/run_record.hpp"
 
 using physics::ParticleSystem;
@@ -39,6 +42,7 @@ struct Options {
   std::uint64_t seed = 0;
   long long steps = 10000, every = 0, skip = 0;
   bool csv = false;
+  std::string histogram;  // file for the histograms; empty: none
 };
 
 struct BadOption : std::runtime_error {
@@ -149,6 +153,9 @@ std::optional<Options> parse(int argc, char** argv) {
       ("csv", "print step results as CSV: a header, then " + std::string(physics::RUN_HEADER) +
                   " (kT nan without gas, stuck 0 or 1; the window's Save writes the same columns); the summary"
                   " then goes to the standard error stream")
+      ("histogram", "write to FILE the histograms of the run after --skip (each dipole's kinetic energy "
+                    "over kT while free: total, translation, rotation; the stuck pair's; the gas speeds over "
+                    "sqrt(kT/m)) against their laws, as the window's Save writes them", text())
       ("h,help", "explain the options");
   // clang-format on
   // cxxopts reads "--m" as a malformed option; say what is meant.
@@ -188,10 +195,20 @@ std::optional<Options> parse(int argc, char** argv) {
   o.steps = count("steps");
   o.skip = count("skip");
   o.csv = res.count("csv") > 0;
+  if (res.count("histogram")) {
+    o.histogram = arg("histogram");
+    check(!o.histogram.empty(), "--histogram: an empty file name");
+  }
   o.every = res.count("every") ? count("every") : (o.csv ? 1 : 0);
   o.seed = res.count("seed")
                ? whole<std::uint64_t>(opt("seed"), arg("seed"), 0, std::numeric_limits<std::uint64_t>::max())
                : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  // Values whose energies are beyond the doubles from the start are named
+  // here, not found later as a non-finite energy.
+  check(std::isfinite(o.m * o.speed * o.speed),
+        "--speed: " + arg("speed") + " is too large: the gas's energy (mass · speed²) is beyond the doubles");
+  check(std::isfinite(o.charge * o.charge),
+        "--charge: " + arg("charge") + " is too large: the charges' energy (charge²) is beyond the doubles");
   // With no steps there are no statistics to spare; otherwise at least one
   // step must be left for them.
   check(o.skip == 0 || o.skip < o.steps, "--skip: " + std::to_string(o.skip) + " leaves none of the " +
@@ -274,20 +291,84 @@ std::ostream& put(std::ostream& out, double value) {
   return out << value;
 }
 
-std::string shown(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
 // The set-up picks one start point for each particle, with replacement, on a
 // grid 2.5 radii apart; with more particles than points some must start on
 // top of one another.
 void check_gas_fits(const Options& o) {
-  const double points = ParticleSystem::start_points(o.radius, o.width, o.height);
-  check(o.count <= points, "--count: " + std::to_string(o.count) + " particles of radius " + shown(o.radius) +
-                               " do not fit a " + shown(o.width) + " × " + shown(o.height) +
-                               " box: its start grid (points 2.5 radii apart) has " + shown(points));
+  const std::string problem = ParticleSystem::gas_fit_problem(o.count, o.radius, o.width, o.height);
+  check(problem.empty(), "--count: " + problem);
+}
+
+// The histograms of the whole run after --skip, with the series the fit
+// needs for the inefficiency of each: a dipole's energy series, and one gas
+// particle's speeds (the pooled particles are independent of one another;
+// each one's speed is correlated over its collision time).
+struct LessonRecord {
+  physics::LessonHistograms histograms;
+  std::array<std::vector<double>, physics::LessonHistograms::SERIES> series;
+  std::vector<double> speeds;
+
+  void add(const ParticleSystem& sys, const physics::StepResult& res, const physics::EnergyParts& parts) {
+    const double values[6] = {parts.kT,          parts.translation[0],   parts.rotation[0], parts.translation[1],
+                              parts.rotation[1], parts.stuck ? 1.0 : 0.0};
+    histograms.add_energies(res[0], res[1], values);
+    if (parts.kT > 0 && std::isfinite(parts.kT)) {
+      using L = physics::LessonHistograms;
+      if (parts.stuck) {
+        series[L::PAIR].push_back((res[0] + res[1]) / parts.kT);
+      } else {
+        const double x[6] = {res[0], values[1], values[2], res[1], values[3], values[4]};
+        for (int s = 0; s < 6; ++s) series[static_cast<std::size_t>(s)].push_back(x[s] / parts.kT);
+      }
+    }
+    if (sys.count <= 0) return;
+    speeds.resize(static_cast<std::size_t>(sys.count));
+    for (int i = 0; i < sys.count; ++i)
+      speeds[static_cast<std::size_t>(i)] = std::hypot(sys.entities(i, physics::VX), sys.entities(i, physics::VY));
+    histograms.add_gas(speeds, parts.kT, sys.m);
+    series[physics::LessonHistograms::GAS].push_back(speeds[0]);
+  }
+
+  // Writes the file and a line a series to `summary`; false (with a
+  // message) when the file could not be written whole.
+  bool write(const std::string& file, std::ostream& summary) {
+    using L = physics::LessonHistograms;
+    std::array<physics::Fit, L::SERIES> fits;
+    std::vector<physics::HistogramSeries> out;
+    summary << "histograms (chi2/dof of each against its law):\n";
+    for (int s = 0; s < L::SERIES; ++s) {
+      const auto id = static_cast<L::Series>(s);
+      fits[static_cast<std::size_t>(s)] = physics::fit(
+          histograms.histogram(id), [id](double x) { return L::cdf(id, x); },
+          physics::inefficiency(series[static_cast<std::size_t>(s)]));
+      out.push_back({L::name(id), L::law(id), &histograms.histogram(id), &fits[static_cast<std::size_t>(s)]});
+      const physics::Fit& f = fits[static_cast<std::size_t>(s)];
+      summary << "  " << L::name(id) << " against " << L::law(id) << ": " << histograms.histogram(id).total()
+              << " samples";
+      if (f.dof > 0) {
+        summary << ", chi2/dof " << f.chi2_per_dof << " over " << f.dof << " ("
+                << (f.agrees ? "agrees" : "does not agree") << ")";
+      }
+      summary << '\n';
+    }
+    std::ofstream stream(file, std::ios::binary);
+    if (stream) physics::write_histograms(stream, out);
+    if (stream) stream.close();
+    if (!stream) {
+      std::cerr << "dipole-sim: --histogram: could not write " << file << "\n";
+      return false;
+    }
+    return true;
+  }
+};
+
+// A write to the standard output failed (a full disk, a closed pipe): the
+// run ends there, with the reason, instead of going on unseen.
+int output_failed() {
+  const int code = errno;
+  std::cerr << "dipole-sim: could not write the standard output"
+            << (code != 0 ? ": " + std::generic_category().message(code) : std::string()) << "\n";
+  return 1;
 }
 
 int run(const Options& o) {
@@ -300,6 +381,7 @@ int run(const Options& o) {
   DipoleStats dip[2];
   Running gas;
   StepAudit audit;
+  LessonRecord lesson;
   for (long long step = 1; step <= o.steps; ++step) {
     physics::StepResult res;
     try {
@@ -328,6 +410,7 @@ int run(const Options& o) {
         std::cout << "step " << step << "  t " << time << "  K1 " << res[0] << "  K2 " << res[1] << "  U " << res[2]
                   << "  E " << res[3] << '\n';
       }
+      if (!std::cout) return output_failed();
     }
     if (step <= o.skip) continue;
     for (int k = 0; k < 2; ++k) {
@@ -336,10 +419,15 @@ int run(const Options& o) {
       dip[k].rotation.add(parts.rotation[k]);
     }
     if (o.count > 0) gas.add(parts.kT);
+    if (!o.histogram.empty()) lesson.add(sys, res, parts);
   }
   const long long recorded = o.steps - o.skip;
   std::cout.flush();  // the CSV before a summary on the error stream
+  if (!std::cout) return output_failed();
   print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas, audit);
+  if (!o.histogram.empty() && !lesson.write(o.histogram, o.csv ? std::cerr : std::cout)) return 1;
+  std::cout.flush();
+  if (!std::cout) return output_failed();
   return 0;
 }
 
