@@ -1,10 +1,10 @@
 // The energy chart as the demonstration draws it every frame: build the
 // figure from the whole history, draw it, copy it onto the window, release
 // it. The argument is the number of points per series.
-#include "energy_chart.hpp"
-#include "energy_history.hpp"
+#include "demo/energy_chart.hpp"
+#include "demo/energy_history.hpp"
 
-#include "surface.hpp"
+#include "geometry/surface.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "particle_system.hpp"
-#include "reference_scan.hpp"
+#include "physics/particle_system.hpp"
+#include "physics/reference_scan.hpp"
 
 using namespace physics;
 

@@ -9,7 +9,7 @@
 //   BM_TimeWarpMax              the fastest time-warp: simulated time units
 //                               per wall-clock second ("time/s")
 #include "frame_fixture.hpp"
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <cstdlib>
 #include <string>

@@ -1,9 +1,9 @@
-#include "app.hpp"
+#include "app/app.hpp"
 
-#include "draw_helpers.hpp"
-#include "fonts.hpp"
-#include "platform.hpp"
-#include "surface.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/fonts.hpp"
+#include "platform/platform.hpp"
+#include "geometry/surface.hpp"
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>

@@ -17,7 +17,7 @@
 // still refers to it.
 #pragma once
 
-#include "geometry.hpp"
+#include "geometry/geometry.hpp"
 
 #include <SDL2/SDL.h>
 

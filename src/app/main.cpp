@@ -1,12 +1,12 @@
 // Start-up wiring of the program: one-time set-up, the App, its screens,
 // the loop. Failures that end start-up (a missing image included) are
 // reported as one line on stderr with exit status 1 (app::exit_process).
-#include "app.hpp"
-#include "authors_screen.hpp"
-#include "demo_screen.hpp"
-#include "energy_chart.hpp"
-#include "menu_screen.hpp"
-#include "theory_screen.hpp"
+#include "app/app.hpp"
+#include "ui/authors_screen.hpp"
+#include "demo/demo_screen.hpp"
+#include "demo/energy_chart.hpp"
+#include "ui/menu_screen.hpp"
+#include "ui/theory_screen.hpp"
 
 #include <exception>
 #include <iostream>

@@ -1,6 +1,6 @@
-#include "chart_backend.hpp"
+#include "chart/chart_backend.hpp"
 
-#include "image_export.hpp"
+#include "chart/image_export.hpp"
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>

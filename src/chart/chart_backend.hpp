@@ -10,8 +10,8 @@
 // Index: RasterSurface · FigureSurface · ChartCanvas · ChartManager · entry points
 #pragma once
 
-#include "chart_renderer.hpp"
-#include "surface.hpp"
+#include "chart/chart_renderer.hpp"
+#include "geometry/surface.hpp"
 
 #include "plot/backend.hpp"
 #include "plot/figure.hpp"

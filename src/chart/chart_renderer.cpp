@@ -1,6 +1,6 @@
-#include "chart_renderer.hpp"
+#include "chart/chart_renderer.hpp"
 
-#include "fonts.hpp"
+#include "geometry/fonts.hpp"
 #include "geometry/draw_helpers.hpp"
 
 #include "plot/artist.hpp"

@@ -18,8 +18,8 @@
 // segments 5 pixels wide took tens of milliseconds that way.
 #pragma once
 
-#include "coverage_mask.hpp"
-#include "surface.hpp"
+#include "chart/coverage_mask.hpp"
+#include "geometry/surface.hpp"
 
 #include "plot/renderer.hpp"
 

@@ -1,6 +1,6 @@
-#include "image_export.hpp"
+#include "chart/image_export.hpp"
 
-#include "surface.hpp"
+#include "geometry/surface.hpp"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8  // file names are UTF-8 on every platform

@@ -1,7 +1,7 @@
-#include "circle_stamp.hpp"
+#include "demo/circle_stamp.hpp"
 
-#include "draw_helpers.hpp"
-#include "surface.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/surface.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -23,7 +23,7 @@
 // coordinates — goes to draw::draw_filled_circle unchanged, errors included.
 #pragma once
 
-#include "geometry.hpp"
+#include "geometry/geometry.hpp"
 
 #include <SDL2/SDL.h>
 

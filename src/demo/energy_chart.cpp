@@ -1,4 +1,4 @@
-#include "energy_chart.hpp"
+#include "demo/energy_chart.hpp"
 
 #include "chart/chart_backend.hpp"
 #include "plot/backend.hpp"

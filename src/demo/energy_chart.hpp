@@ -5,7 +5,7 @@
 
 #include "plot/figure.hpp"
 #include "plot/series.hpp"
-#include "energy_history.hpp"
+#include "demo/energy_history.hpp"
 
 #include <SDL2/SDL.h>
 

@@ -1,6 +1,6 @@
 #include "demo/parameter_panel.hpp"
 
-#include "geometry.hpp"
+#include "geometry/geometry.hpp"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 //   [SECTION] Folder
 //   [SECTION] Files
 //   [SECTION] Message
-#include "run_saver.hpp"
+#include "demo/run_saver.hpp"
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 #include "plot/backend.hpp"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 //   [SECTION] Message   the line the screen shows afterwards
 #pragma once
 
-#include "energy_chart.hpp"
-#include "energy_history.hpp"
+#include "demo/energy_chart.hpp"
+#include "demo/energy_history.hpp"
 #include "physics/run_record.hpp"
 
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "draw_helpers.hpp"
+#include "geometry/draw_helpers.hpp"
 
-#include "fonts.hpp"
+#include "geometry/fonts.hpp"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
 

@@ -14,8 +14,8 @@
 // Failures of SDL reach the caller as gfx::SdlError; nothing is caught.
 #pragma once
 
-#include "geometry.hpp"
-#include "surface.hpp"
+#include "geometry/geometry.hpp"
+#include "geometry/surface.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

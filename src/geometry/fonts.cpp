@@ -1,6 +1,6 @@
-#include "fonts.hpp"
+#include "geometry/fonts.hpp"
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <algorithm>
 #include <map>

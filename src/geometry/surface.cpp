@@ -1,4 +1,4 @@
-#include "surface.hpp"
+#include "geometry/surface.hpp"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 //   [SECTION] Slider
 //   [SECTION] TextBox
 //   [SECTION] A slider and its value box
-#include "gui.hpp"
+#include "gui/gui.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -17,8 +17,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "draw_helpers.hpp"
-#include "fonts.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/fonts.hpp"
 
 namespace gui {
 

@@ -33,7 +33,7 @@
 #include <span>
 #include <string>
 
-#include "surface.hpp"
+#include "geometry/surface.hpp"
 
 namespace gui {
 

@@ -1,9 +1,9 @@
-#include "contact_grid.hpp"
+#include "physics/contact_grid.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "constants.hpp"
+#include "physics/constants.hpp"
 
 namespace physics {
 

@@ -3,7 +3,7 @@
 // field by field.
 #pragma once
 
-#include "same_math.hpp"
+#include "physics/same_math.hpp"
 
 #include <Eigen/Core>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 namespace physics {
 

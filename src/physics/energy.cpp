@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 namespace physics {
 

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "constants.hpp"
-#include "contact_grid.hpp"
-#include "dipole.hpp"
+#include "physics/constants.hpp"
+#include "physics/contact_grid.hpp"
+#include "physics/dipole.hpp"
 
 namespace physics {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 namespace physics::reference {
 

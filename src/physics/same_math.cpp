@@ -7,7 +7,7 @@
 // software is freely granted, provided that this notice
 // is preserved.
 // ====================================================
-#include "same_math.hpp"
+#include "physics/same_math.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 namespace physics {
 

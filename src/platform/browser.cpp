@@ -2,7 +2,7 @@
 // page's animation frames, the program's end as a note in the page, saved
 // files as downloads. The page (web/shell.html) defines the
 // Module.dipole* functions called here.
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <emscripten.h>
 

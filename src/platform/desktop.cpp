@@ -1,6 +1,6 @@
 // The program's loop and end, and what the browser alone needs, on the
 // desktop platforms (X11/POSIX and Windows).
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // free faces that stand in for the families the screens ask for.
 #pragma once
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <array>
 #include <cctype>

@@ -2,8 +2,8 @@
 // the machine and of the user, then the usual file names in the Windows
 // fonts folder and the user's own), else the free faces shipped in the
 // fonts folder beside the program.
-#include "font_names.hpp"
-#include "platform.hpp"
+#include "platform/font_names.hpp"
+#include "platform/platform.hpp"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // and the browser's emulated file system): no DPI call or console to set
 // up, the local time, the environment, the home and documents folders, and
 // moving a file to a name that must be free.
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The window surface's presentation path: where SDL would present through
 // OpenGL and the GL is a software rasteriser, the native framebuffer instead.
 // The same on every platform; only X11 offers the choice.
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The documents folder as the XDG user-dirs file names it: read by the
 // POSIX file services, and by the tests on every platform.
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <string>
 #include <string_view>

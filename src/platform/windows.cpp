@@ -1,7 +1,7 @@
 // The operating-system services on Windows: the DPI call, the console of a
 // GUI program started from one, the local time, the environment, the home
 // and documents folders, and moving a file to a name that must be free.
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 #include <cstdio>
 #include <cstring>

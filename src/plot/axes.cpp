@@ -1,7 +1,7 @@
-#include "axes.hpp"
+#include "plot/axes.hpp"
 
-#include "figure.hpp"
-#include "rc.hpp"
+#include "plot/figure.hpp"
+#include "plot/rc.hpp"
 
 #include <algorithm>
 #include <array>

@@ -21,8 +21,8 @@
 // Index: Legend · Axis · Axes
 #pragma once
 
-#include "artist.hpp"
-#include "ticks.hpp"
+#include "plot/artist.hpp"
+#include "plot/ticks.hpp"
 
 #include <functional>
 #include <memory>

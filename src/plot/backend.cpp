@@ -1,4 +1,4 @@
-#include "backend.hpp"
+#include "plot/backend.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "colors.hpp"
+#include "plot/colors.hpp"
 
 #include <algorithm>
 #include <array>

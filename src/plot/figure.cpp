@@ -1,7 +1,7 @@
-#include "figure.hpp"
+#include "plot/figure.hpp"
 
-#include "backend.hpp"
-#include "rc.hpp"
+#include "plot/backend.hpp"
+#include "plot/rc.hpp"
 
 namespace plot {
 

@@ -2,8 +2,8 @@
 // images, other artists and sub-figures.
 #pragma once
 
-#include "artist.hpp"
-#include "axes.hpp"
+#include "plot/artist.hpp"
+#include "plot/axes.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "path.hpp"
+#include "plot/path.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 // base's neutral answer.
 #pragma once
 
-#include "colors.hpp"
-#include "path.hpp"
-#include "transforms.hpp"
+#include "plot/colors.hpp"
+#include "plot/path.hpp"
+#include "plot/transforms.hpp"
 
 #include <cstdint>
 #include <memory>

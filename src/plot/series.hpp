@@ -9,7 +9,7 @@
 // and column layout, so the time axis of several lines is scanned once.
 #pragma once
 
-#include "ring_extremes.hpp"
+#include "plot/ring_extremes.hpp"
 
 #include <cstddef>
 #include <iterator>

@@ -2,10 +2,10 @@
 // and head of the work, the two authors' photographs with their names.
 #pragma once
 
-#include "app.hpp"
-#include "button.hpp"
-#include "geometry.hpp"
-#include "surface.hpp"
+#include "app/app.hpp"
+#include "ui/button.hpp"
+#include "geometry/geometry.hpp"
+#include "geometry/surface.hpp"
 
 #include <SDL2/SDL_ttf.h>
 

@@ -1,7 +1,7 @@
-#include "button.hpp"
+#include "ui/button.hpp"
 
-#include "draw_helpers.hpp"
-#include "fonts.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/fonts.hpp"
 
 namespace ui {
 

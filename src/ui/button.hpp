@@ -3,9 +3,9 @@
 // record: screens build buttons, draw them and test their rectangles.
 #pragma once
 
-#include "app.hpp"
-#include "geometry.hpp"
-#include "surface.hpp"
+#include "app/app.hpp"
+#include "geometry/geometry.hpp"
+#include "geometry/surface.hpp"
 
 #include <SDL2/SDL_ttf.h>
 

@@ -1,6 +1,6 @@
-#include "images.hpp"
+#include "ui/images.hpp"
 
-#include "draw_helpers.hpp"
+#include "geometry/draw_helpers.hpp"
 
 #include <SDL2/SDL_image.h>
 

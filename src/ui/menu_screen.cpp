@@ -1,8 +1,8 @@
-#include "menu_screen.hpp"
+#include "ui/menu_screen.hpp"
 
-#include "draw_helpers.hpp"
-#include "images.hpp"
-#include "screen_kit.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "ui/images.hpp"
+#include "ui/screen_kit.hpp"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
-#include "screen_kit.hpp"
+#include "ui/screen_kit.hpp"
 
-#include "draw_helpers.hpp"
-#include "fonts.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/fonts.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "theory_screen.hpp"
+#include "ui/theory_screen.hpp"
 
-#include "draw_helpers.hpp"
-#include "images.hpp"
-#include "screen_kit.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "ui/images.hpp"
+#include "ui/screen_kit.hpp"
 
 #include <algorithm>
 

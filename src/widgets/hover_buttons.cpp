@@ -1,6 +1,6 @@
-#include "hover_buttons.hpp"
+#include "widgets/hover_buttons.hpp"
 
-#include "draw_helpers.hpp"
+#include "geometry/draw_helpers.hpp"
 
 #include <utility>
 

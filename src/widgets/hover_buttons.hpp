@@ -19,7 +19,7 @@
 // _holding. Coordinates are window pixels; nothing is scaled.
 #pragma once
 
-#include "geometry.hpp"
+#include "geometry/geometry.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

@@ -12,10 +12,10 @@
 // changes at once.
 #pragma once
 
-#include "widgets.hpp"
+#include "widgets/widgets.hpp"
 
-#include "geometry.hpp"
-#include "surface.hpp"
+#include "geometry/geometry.hpp"
+#include "geometry/surface.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

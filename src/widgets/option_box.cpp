@@ -1,7 +1,7 @@
-#include "option_box.hpp"
+#include "widgets/option_box.hpp"
 
-#include "draw_helpers.hpp"
-#include "fonts.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/fonts.hpp"
 
 #include <stdexcept>
 

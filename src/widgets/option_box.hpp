@@ -12,9 +12,9 @@
 // events' own positions.
 #pragma once
 
-#include "widgets.hpp"
+#include "widgets/widgets.hpp"
 
-#include "geometry.hpp"
+#include "geometry/geometry.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

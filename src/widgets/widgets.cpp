@@ -1,6 +1,6 @@
-#include "widgets.hpp"
+#include "widgets/widgets.hpp"
 
-#include "app.hpp"
+#include "app/app.hpp"
 
 namespace widgets {
 

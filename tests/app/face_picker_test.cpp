@@ -1,6 +1,6 @@
 // The face choice shared by the platforms that look fonts up file by file
 // (Windows, the browser): family, stand-in, last resorts, bold or regular.
-#include "font_names.hpp"
+#include "platform/font_names.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The App shell with stand-in screens: window sizes per display width, the
 // order of one frame, the lifetime of replaced screens, the event pass
 // every screen shares, and the exit path.
-#include "app.hpp"
-#include "draw_helpers.hpp"
+#include "app/app.hpp"
+#include "geometry/draw_helpers.hpp"
 
 #include <gtest/gtest.h>
 

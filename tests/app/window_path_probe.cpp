@@ -5,8 +5,8 @@
 // reads the window back from the X server
 // after each, and prints "frames: N of N match" (or the first that does not).
 // Run by window_path.sh under Xvfb.
-#include "app.hpp"
-#include "platform.hpp"
+#include "app/app.hpp"
+#include "platform/platform.hpp"
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>

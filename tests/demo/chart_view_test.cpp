@@ -1,10 +1,10 @@
 // What the demonstration does to make its chart cheap changes no pixel:
 // the ranges and run extremes handed over from the history, its rising
 // times, and the renderer's direct fill of rectangular backgrounds.
-#include "energy_chart.hpp"
-#include "energy_history.hpp"
+#include "demo/energy_chart.hpp"
+#include "demo/energy_history.hpp"
 
-#include "surface.hpp"
+#include "geometry/surface.hpp"
 
 #include "chart/chart_renderer.hpp"
 #include "plot/path.hpp"

@@ -1,12 +1,12 @@
 // The demonstration screen, headless: the input step, the buttons and run
 // modes, the history and its statistics lines, the failure fallback, and
 // the box, gas and dipoles read back from the window surface.
-#include "demo_screen.hpp"
+#include "demo/demo_screen.hpp"
 
-#include "draw_helpers.hpp"
-#include "energy_chart.hpp"
-#include "fonts.hpp"
-#include "screen_kit.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "demo/energy_chart.hpp"
+#include "geometry/fonts.hpp"
+#include "ui/screen_kit.hpp"
 #include "sdl_test_events.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The energy chart: limits, language, colours, values that are not finite,
 // and a picture of a real-looking run for the eye.
-#include "energy_chart.hpp"
+#include "demo/energy_chart.hpp"
 
 #include "chart/chart_backend.hpp"
 #include "chart/image_export.hpp"

@@ -1,6 +1,6 @@
 // The sliding energy history and its running statistics, checked against
 // plain two-pass computations over the same window.
-#include "energy_history.hpp"
+#include "demo/energy_history.hpp"
 
 #include <gtest/gtest.h>
 

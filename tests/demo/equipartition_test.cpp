@@ -1,6 +1,6 @@
 // The equipartition readout: block-average standard errors against a direct
 // computation, and the readout's arithmetic on hand-made histories.
-#include "equipartition.hpp"
+#include "demo/equipartition.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Saving a run: where the files go, the CSV they hold, names that never
 // overwrite, and the save through the demonstration screen, failed and done.
-#include "run_saver.hpp"
+#include "demo/run_saver.hpp"
 
-#include "demo_screen.hpp"
-#include "draw_helpers.hpp"
-#include "platform.hpp"
+#include "demo/demo_screen.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "platform/platform.hpp"
 #include "sdl_test_events.hpp"
 
 #include <SDL2/SDL_image.h>

@@ -1,8 +1,8 @@
 // The time-warp (steps per frame) on the demonstration screen, headless.
-#include "demo_screen.hpp"
+#include "demo/demo_screen.hpp"
 
-#include "draw_helpers.hpp"
-#include "energy_chart.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "demo/energy_chart.hpp"
 #include "sdl_test_events.hpp"
 
 #include <gtest/gtest.h>

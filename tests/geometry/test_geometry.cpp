@@ -1,6 +1,6 @@
 // Value types: the checked real -> pixel conversion, Position arithmetic,
 // anchors with odd extents, rectangles and the two colour operations.
-#include "geometry.hpp"
+#include "geometry/geometry.hpp"
 
 #include <gtest/gtest.h>
 

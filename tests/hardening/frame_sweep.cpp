@@ -6,14 +6,14 @@
 // failing step leaves the history exactly as it was.
 #include "sweep_support.hpp"
 
-#include "app.hpp"
-#include "authors_screen.hpp"
-#include "demo_screen.hpp"
-#include "draw_helpers.hpp"
-#include "energy_chart.hpp"
-#include "menu_screen.hpp"
+#include "app/app.hpp"
+#include "ui/authors_screen.hpp"
+#include "demo/demo_screen.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "demo/energy_chart.hpp"
+#include "ui/menu_screen.hpp"
 #include "sdl_test_events.hpp"
-#include "theory_screen.hpp"
+#include "ui/theory_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -152,10 +152,15 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
   int failures = 0, drags = 0, away = 0, slid = 0;
   long frames = 0;
 
-  // starts: Start is pressed in this frame, which resets the history first.
+  // starts: Start is pressed in this frame, which resets the history first
+  // (unless it refuses a set-up whose gas does not fit: then nothing
+  // changes).
   const auto frame = [&](const std::string& context, bool starts = false) {
     demo::DemoScreen& d = screen();
-    const Snapshot before = starts ? Snapshot{1, 0, {0, 0, 0, 0}} : snapshot(d.history);
+    const Snapshot unchanged = snapshot(d.history);
+    const bool refused =
+        starts && !physics::ParticleSystem::gas_fit_problem(d.particles_number, d.radius, d.width, d.height).empty();
+    const Snapshot before = starts && !refused ? Snapshot{1, 0, {0, 0, 0, 0}} : unchanged;
     const bool on_demo = app_->active_screen == app_->demo_screen;
     const long steps_before = steps_;
     threw_ = false;
@@ -211,12 +216,17 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
       if (chance(rng) == 0) sabotage_ = Sabotage::THROW;
       threw_ = false;
       press(p);
+      // Start refuses a gas that does not fit its start grid: it stays not
+      // started.
+      const bool refused =
+          name_of.at(caption) == "Start" &&
+          !physics::ParticleSystem::gas_fit_problem(d.particles_number, d.radius, d.width, d.height).empty();
       frame(context + " press " + caption, name_of.at(caption) == "Start");
       if (HasFatalFailure()) break;
       ++pressed[name_of.at(caption)];
       const auto it = next_mode.find(caption);
       int want = it != next_mode.end() ? it->second : mode_before;
-      if (want == ACTIVATED && threw_) want = NOT_STARTED;
+      if (want == ACTIVATED && (threw_ || refused)) want = NOT_STARTED;
       if (name_of.at(caption) == "Start") poisoned_ = false;
       // Right after a run ended, its buttons are still on screen for one
       // press: Stop or Continue then reach a system whose positions cannot

@@ -9,8 +9,8 @@
 // built with larger ones).
 #include "sweep_support.hpp"
 
-#include "app.hpp"
-#include "demo_screen.hpp"
+#include "app/app.hpp"
+#include "demo/demo_screen.hpp"
 
 #include <gtest/gtest.h>
 

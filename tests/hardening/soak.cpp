@@ -8,12 +8,12 @@
 // VmHWM); ends with status 1 if the run stops before FRAMES (a failing step
 // returns the screen to NOT_STARTED) or the history outgrows its bound.
 // Run it under /usr/bin/time -v for the kernel's own peak figure.
-#include "app.hpp"
-#include "authors_screen.hpp"
-#include "demo_screen.hpp"
-#include "energy_chart.hpp"
-#include "menu_screen.hpp"
-#include "theory_screen.hpp"
+#include "app/app.hpp"
+#include "ui/authors_screen.hpp"
+#include "demo/demo_screen.hpp"
+#include "demo/energy_chart.hpp"
+#include "ui/menu_screen.hpp"
+#include "ui/theory_screen.hpp"
 
 #include <chrono>
 #include <cstdlib>

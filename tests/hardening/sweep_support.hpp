@@ -3,9 +3,9 @@
 // frame would compute from a system.
 #pragma once
 
-#include "demo_screen.hpp"
-#include "geometry.hpp"
-#include "particle_system.hpp"
+#include "demo/demo_screen.hpp"
+#include "geometry/geometry.hpp"
+#include "physics/particle_system.hpp"
 
 #include <array>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <random>
 
-#include "particle_system.hpp"
-#include "reference_scan.hpp"
+#include "physics/particle_system.hpp"
+#include "physics/reference_scan.hpp"
 
 using namespace physics;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 using namespace physics;
 constexpr double PI = std::numbers::pi;

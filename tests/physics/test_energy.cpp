@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 using namespace physics;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 using namespace physics;
 

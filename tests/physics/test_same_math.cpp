@@ -2,7 +2,7 @@
 // last place of the true value (a table computed to 60 digits, not the C
 // library, which on some platforms is off by far more), with the edge
 // values of the C functions.
-#include "same_math.hpp"
+#include "physics/same_math.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 using namespace physics;
 constexpr double PI = std::numbers::pi;

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 
 using namespace physics;
 constexpr double PI = std::numbers::pi;

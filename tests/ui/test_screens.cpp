@@ -2,9 +2,9 @@
 // screen driven through real frames: navigation, the language toggle and
 // its rebuilds, two presses in one batch, theory paging, layout at other
 // scales, and images that cannot be read.
-#include "draw_helpers.hpp"
-#include "fonts.hpp"
-#include "images.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/fonts.hpp"
+#include "ui/images.hpp"
 #include "ui_fixture.hpp"
 
 #include <gtest/gtest.h>

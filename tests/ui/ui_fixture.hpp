@@ -3,12 +3,12 @@
 // with the pointer source answering each press's position in turn.
 #pragma once
 
-#include "app.hpp"
-#include "authors_screen.hpp"
-#include "draw_helpers.hpp"
-#include "menu_screen.hpp"
+#include "app/app.hpp"
+#include "ui/authors_screen.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "ui/menu_screen.hpp"
 #include "stub_demo_screen.hpp"
-#include "theory_screen.hpp"
+#include "ui/theory_screen.hpp"
 
 #include <gtest/gtest.h>
 

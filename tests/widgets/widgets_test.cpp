@@ -1,10 +1,10 @@
-#include "hover_buttons.hpp"
-#include "input_box.hpp"
-#include "option_box.hpp"
-#include "widgets.hpp"
+#include "widgets/hover_buttons.hpp"
+#include "widgets/input_box.hpp"
+#include "widgets/option_box.hpp"
+#include "widgets/widgets.hpp"
 
-#include "draw_helpers.hpp"
-#include "fonts.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/fonts.hpp"
 #include "../gui/sdl_test_events.hpp"
 
 #include <SDL2/SDL_image.h>

@@ -3,9 +3,9 @@
 // polygons, circles, arrows and function plots. Coordinates are pixels.
 #pragma once
 
-#include "draw_helpers.hpp"
-#include "geometry.hpp"
-#include "surface.hpp"
+#include "geometry/draw_helpers.hpp"
+#include "geometry/geometry.hpp"
+#include "geometry/surface.hpp"
 
 #include <functional>
 #include <string>

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "particle_system.hpp"
+#include "physics/particle_system.hpp"
 #include "physics/distributions.hpp"
 #include "physics/run_record.hpp"
 
