@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Drives the real program under Xvfb (1920 x 1080) through a demonstration
 # run: menu -> Demonstration -> drag the particle-count slider to about 1000
-# -> Start -> two seconds -> Stop -> Continue -> Finish -> Back -> Exit,
-# checking a screenshot at each stop. The program must end with status 0.
+# -> Start -> two seconds -> Stop -> Back -> Theory -> RUS/ENG -> Back ->
+# Demonstration (the paused run is still there, in English) -> Continue ->
+# Finish -> Back -> Exit, checking a screenshot at each stop. The program
+# must end with status 0.
 #   demonstration.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER DOCS_FOLDER
 set -euo pipefail
 prog=$1 images=$2 out=$3 docs=$4
@@ -48,6 +50,19 @@ cp "$out/running.png" "$docs/demo.png"
 click 1425 835  # Stop: the box stands still
 sleep 0.5
 wait_for paused 'import -window root "$out/paused_later.png"; same "$shot" "$out/paused_later.png" $BOX'
+
+# A new language chosen on the theory page rebuilds the demonstration
+# screen; the run goes with it: the same gas and dipoles, the chart kept.
+click 1125 935  # Back
+wait_for menu_paused 'is 760 610 $GREY'
+click 950 740   # Theory
+wait_for theory 'is 252 132 28,48,88 && is 1200 132 255,255,255'
+click 1795 955  # RUS/ENG
+sleep 0.3
+click 1500 960  # Back
+wait_for menu_english 'is 760 610 $GREY'
+click 950 640   # Demonstration
+wait_for run_kept 'same "$shot" "$out/paused_later.png" $BOX && all_at_least 20 $(count $CHART $SERIES)'
 
 click 1425 835  # Continue: the gas moves again
 sleep 0.5
