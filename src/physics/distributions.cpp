@@ -48,7 +48,6 @@ double regularised_gamma(double k, double x) {
   return 1 - std::exp(log_front) * h;
 }
 
-
 }  // namespace
 
 double gamma_density(double shape, double x) {
@@ -186,13 +185,8 @@ LessonHistograms::LessonHistograms()
 void LessonHistograms::add_energies(double k1, double k2, const double parts[6], int by) {
   const double kT = parts[0];
   if (!(kT > 0) || std::isinf(kT)) return;
-  const auto put = [&](Series s, double x) {
-    if (by > 0) {
-      h_[s].add(x / kT);
-    } else {
-      h_[s].remove(x / kT);
-    }
-  };
+  const int sign = by > 0 ? +1 : -1;
+  const auto put = [&](Series s, double x) { h_[s].change(x / kT, sign); };
   if (parts[5] != 0) {  // stuck: one rigid body
     put(PAIR, k1 + k2);
     return;
@@ -208,13 +202,8 @@ void LessonHistograms::add_energies(double k1, double k2, const double parts[6],
 void LessonHistograms::add_gas(const std::vector<double>& speeds, double kT, double m, int by) {
   if (!(kT > 0) || !(m > 0) || std::isinf(kT)) return;
   const double unit = std::sqrt(kT / m);
-  for (const double v : speeds) {
-    if (by > 0) {
-      h_[GAS].add(v / unit);
-    } else {
-      h_[GAS].remove(v / unit);
-    }
-  }
+  const int sign = by > 0 ? +1 : -1;
+  for (const double v : speeds) h_[GAS].change(v / unit, sign);
 }
 
 const char* LessonHistograms::name(Series s) {

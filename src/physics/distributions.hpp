@@ -39,6 +39,8 @@ class Histogram {
 
   void add(double x) { change(x, +1); }
   void remove(double x) { change(x, -1); }
+  // x enters `by` times (leaves, for a negative `by`).
+  void change(double x, int by);
   void clear();
 
   int bins() const { return static_cast<int>(counts_.size()); }
@@ -52,7 +54,6 @@ class Histogram {
   double density(int i) const;
 
  private:
-  void change(double x, int by);
   double lo_, hi_, width_;
   std::vector<std::int64_t> counts_;
   std::int64_t total_ = 0;

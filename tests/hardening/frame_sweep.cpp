@@ -152,15 +152,11 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
   int failures = 0, drags = 0, away = 0, slid = 0;
   long frames = 0;
 
-  // starts: Start is pressed in this frame, which resets the history first
-  // (unless it refuses a set-up whose gas does not fit: then nothing
-  // changes).
+  // starts: Start is pressed in this frame and starts a run, which resets
+  // the history first.
   const auto frame = [&](const std::string& context, bool starts = false) {
     demo::DemoScreen& d = screen();
-    const Snapshot unchanged = snapshot(d.history);
-    const bool refused =
-        starts && !physics::ParticleSystem::gas_fit_problem(d.particles_number, d.radius, d.width, d.height).empty();
-    const Snapshot before = starts && !refused ? Snapshot{1, 0, {0, 0, 0, 0}} : unchanged;
+    const Snapshot before = starts ? Snapshot{1, 0, {0, 0, 0, 0}} : snapshot(d.history);
     const bool on_demo = app_->active_screen == app_->demo_screen;
     const long steps_before = steps_;
     threw_ = false;
@@ -221,7 +217,7 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
       const bool refused =
           name_of.at(caption) == "Start" &&
           !physics::ParticleSystem::gas_fit_problem(d.particles_number, d.radius, d.width, d.height).empty();
-      frame(context + " press " + caption, name_of.at(caption) == "Start");
+      frame(context + " press " + caption, name_of.at(caption) == "Start" && !refused);
       if (HasFatalFailure()) break;
       ++pressed[name_of.at(caption)];
       const auto it = next_mode.find(caption);
