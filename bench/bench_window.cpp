@@ -4,8 +4,10 @@
 // the program itself chooses. Without a display it falls back to the dummy
 // driver and says so in the label.
 //
-//   BM_WindowFrame/P            frames per second ("fps") with P points in
-//                               the history (0 or 200000)
+//   BM_WindowFrame/P/V          frames per second ("fps") with P points in
+//                               the history (0 or 200000), the chart area
+//                               showing the energies (V = 0) or the
+//                               distributions (V = 1)
 //   BM_TimeWarpMax              the fastest time-warp: simulated time units
 //                               per wall-clock second ("time/s")
 #include "frame_fixture.hpp"
@@ -25,11 +27,19 @@ std::string path_label(const app::App& app) {
 void BM_WindowFrame(benchmark::State& state) {
   bench::RunningDemo demo;
   if (!demo.start(state, state.range(0))) return;
+  if (state.range(1) != 0) demo.show_distributions();
   for (auto _ : state) demo.app.run_frame();
   demo.report(state);
   state.SetLabel(path_label(demo.app));
 }
-BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_WindowFrame)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 void BM_TimeWarpMax(benchmark::State& state) {
   bench::RunningDemo demo;

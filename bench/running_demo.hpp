@@ -14,7 +14,8 @@
 namespace bench {
 
 // Kinetic energies wandering around their level, a potential and a total,
-// as a run would record them.
+// as a run would record them, with their parts (kT, translation and
+// rotation of each dipole, free) that the distributions count.
 inline void prefill(demo::SlidingHistory& h, long points, double dt) {
   std::mt19937 rng(1);
   std::normal_distribution<double> noise(0, 1);
@@ -22,7 +23,8 @@ inline void prefill(demo::SlidingHistory& h, long points, double dt) {
   const std::array<double, 4> level{1000, 1000, -800, 5200};
   for (long i = 0; i < points; ++i) {
     for (std::size_t k = 0; k < 3; ++k) v[k] += 0.02 * (level[k] - v[k]) + 25 * noise(rng);
-    h.record(v, dt);
+    const double kT = 1000 / 1.5;
+    h.record(v, dt, {kT, v[0] * 2 / 3, v[0] / 3, v[1] * 2 / 3, v[1] / 3, 0});
   }
 }
 
@@ -49,6 +51,9 @@ struct DemoRun {
     prefill(screen->history, points, screen->dt);
     return {};
   }
+
+  // The chart area's distributions view instead of the energies.
+  void show_distributions() { screen->chart_settings.distributions = true; }
 
   // The fastest time-warp.
   void warp_max() { screen->warp = static_cast<int>(demo::WARP_STEPS.size()) - 1; }

@@ -93,6 +93,7 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       history(options.history_span),
       time_warp(a, options.clock),
       save_control(a),
+      view_control(a),
       options_(std::move(options)),
       texts_(little_font, geo::to_pixels(TEXT_FONT * a.scale)) {
   for (const ParameterRow& row : PARAMETER_ROWS) {
@@ -134,6 +135,8 @@ void DemoScreen::take_run(DemoScreen& old) {
   std::swap(run_failed_, old.run_failed_);
   time_warp.set(old.time_warp.setting);
   shown_series = old.shown_series;
+  chart_settings = old.chart_settings;
+  std::swap(gas_pool, old.gas_pool);
   save_control.set_lines(old.save_control.lines());
   update_statistics();
 }
@@ -166,8 +169,11 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   for (const SDL_Event& e : batch) {
     if (SaveControl::is_save_key(e)) save();
   }
-  // 10. Time-warp keys, unless a value box takes the typing.
-  if (!typing) time_warp.handle_keys(batch);
+  // 10. Time-warp and view keys, unless a value box takes the typing.
+  if (!typing) {
+    time_warp.handle_keys(batch);
+    view_control.handle_keys(batch);
+  }
 }
 
 // The parameter fields in the order of the panel's rows.
@@ -196,6 +202,7 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
     if (draw::rect_collides_pos({e.x, e.y, e.w, e.h}, mouse_position)) shown_series[k] = !shown_series[k];
   }
   if (save_control.clicked(mouse_position)) save();
+  view_control.click(mouse_position);
 }
 
 void DemoScreen::act(RunAction action) {
@@ -244,10 +251,18 @@ void DemoScreen::start() {
   particle_system = std::move(fresh);
   mode = ACTIVATED;
   history.reset();
+  gas_pool.clear();
   save_control.clear();
 }
 
-void DemoScreen::save() { save_control.save(history, shown_series); }
+// Beside the run and its chart: the lesson's histograms, and the
+// distributions view when it is shown.
+void DemoScreen::save() {
+  SaveExtras extras;
+  extras.histograms = distribution_data();
+  if (chart_settings.distributions) extras.view = chart_settings;
+  save_control.save(history, shown_series, extras);
+}
 
 // ---------------------------------------------------------------------------
 // Redraw
@@ -275,6 +290,7 @@ void DemoScreen::_update_screen() {
   // 8. The time-warp control and the equipartition readout.
   time_warp.draw(screen, scale, texts_);
   readout_.draw(screen, scale, history, app.russian);
+  view_control.draw();
   // 9. The save button and line.
   save_control.draw(screen, scale);
 }
@@ -367,9 +383,35 @@ void DemoScreen::step_and_record() {
     history.record(result, dt, step_parts());
     ++frame_steps_;
   });
+  pool_gas();
+}
+
+DistributionData DemoScreen::distribution_data() const {
+  DistributionData d;
+  d.lesson = &history.lesson();
+  d.inefficiency = {history.kinetic_inefficiency(1), history.kinetic_inefficiency(2)};
+  d.gas = &gas_pool.histogram();
+  const physics::ParticleSystem& ps = *particle_system;
+  d.gas_inefficiency = gas_pool.inefficiency(
+      physics::mean_free_time(ps.count, ps.radius, ps.max_width, ps.max_height, ps.energy_parts().kT, ps.m));
+  d.stuck = history.has_data() && history.part(SlidingHistory::STUCK, history.size() - 1) != 0;
+  return d;
+}
+
+void DemoScreen::pool_gas() {
+  const physics::ParticleSystem& ps = *particle_system;
+  gas_speeds_.clear();
+  const double* row = ps.entities.data();
+  for (Eigen::Index i = 0; i < ps.entities.rows(); ++i, row += 4)
+    gas_speeds_.push_back(std::hypot(row[physics::VX], row[physics::VY]));
+  gas_pool.push(gas_speeds_, ps.energy_parts().kT, ps.m, history.last_time());
 }
 
 void DemoScreen::draw_chart() {
+  if (chart_settings.distributions) {
+    draw_distribution_chart(screen, 0, geo::to_pixels(500 * scale), distribution_data(), app.russian, chart_settings);
+    return;
+  }
   // The chart reads the ring buffer in place, with what the history keeps
   // of it (ranges, extremes of runs), so a full history costs the chart no
   // pass over its 200,000 points.

@@ -5,6 +5,7 @@
 //   time_warp         steps per running frame, its control and its keys
 //   readout           the equipartition readout
 //   save_control      Ctrl+S and the Save button, and the line under them
+//   view_control      what the chart area shows: energies or distributions
 //
 // One frame: _check_events() (buttons, then the widget kit, then the
 // sliders' values into the parameter fields and charge / charge_mass / m
@@ -21,6 +22,7 @@
 
 #include "app/app.hpp"
 #include "demo/circle_stamp.hpp"
+#include "demo/distribution_chart.hpp"
 #include "demo/energy_chart.hpp"
 #include "demo/energy_history.hpp"
 #include "demo/parameter_panel.hpp"
@@ -30,6 +32,7 @@
 #include "demo/save_control.hpp"
 #include "demo/text_images.hpp"
 #include "demo/time_warp.hpp"
+#include "demo/view_control.hpp"
 #include "geometry/geometry.hpp"
 #include "gui/gui.hpp"
 #include "physics/particle_system.hpp"
@@ -162,6 +165,14 @@ class DemoScreen {
   // 15. The chart's series shown (kinetic 1, kinetic 2, potential, total);
   //     a press on a series' legend entry hides or shows it.
   ShownSeries shown_series{true, true, true, true};
+  // 16. What the chart area shows (view_control), and the gas speeds of the
+  //     recent running frames that the distributions pool.
+  static constexpr std::size_t GAS_POOL_FRAMES = 50;
+  ViewControl view_control;
+  ChartSettings& chart_settings = view_control.settings;
+  physics::SpeedPool gas_pool{GAS_POOL_FRAMES};
+  // The distributions view's data, as of the last frame.
+  DistributionData distribution_data() const;
 
   // The build rule: a new system from the parameter fields.
   std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
@@ -198,6 +209,7 @@ class DemoScreen {
   void simulate_and_draw();  // step 5 of the redraw, guarded
   void step_and_record();
   void draw_chart();
+  void pool_gas();  // the gas speeds of the frame into gas_pool
   void draw_gas();
   void draw_dipoles();
 
@@ -206,6 +218,7 @@ class DemoScreen {
   Readout readout_;
   CircleStamps circles_;
   std::vector<geo::Position> gas_centres_;    // reused every frame
+  std::vector<double> gas_speeds_;            // reused every running frame
   long frame_steps_ = 0;                      // steps taken by the frame being drawn
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
 };

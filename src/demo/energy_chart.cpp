@@ -43,12 +43,6 @@ SDL_Rect to_pixels(const plot::Bbox& b, int height, int dx, int dy) {
   return {left + dx, top + dy, right - left, bottom - top};
 }
 
-// Releases the figure when the chart is done or fails.
-struct CloseFigure {
-  plot::Figure& fig;
-  ~CloseFigure() { plot::close(fig); }
-};
-
 }  // namespace
 
 void setup_energy_chart() {
@@ -94,18 +88,25 @@ plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian, const Sho
   return *fig;
 }
 
-ChartPlacement draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian,
-                                 const ShownSeries& shown) {
-  if (target == nullptr) throw std::invalid_argument("no surface to draw the energy chart on");
-  plot::Figure& fig = build_energy_chart(history, russian, shown);
-  CloseFigure release{fig};
+CloseFigure::~CloseFigure() { plot::close(fig); }
+
+SDL_Rect blit_figure(plot::Figure& fig, SDL_Surface* target, int x, int y) {
+  if (target == nullptr) throw std::invalid_argument("no surface to draw the chart on");
   auto* surface = dynamic_cast<chart::FigureSurface*>(&fig);
   if (surface == nullptr) throw std::logic_error("the chart backend is not selected");
   surface->chart_canvas()->draw();
   surface->blit_onto(target, x, y);
   const SDL_Surface* pixels = surface->sdl();
+  return {x, y, pixels != nullptr ? pixels->w : 0, pixels != nullptr ? pixels->h : 0};
+}
+
+ChartPlacement draw_energy_chart(SDL_Surface* target, int x, int y, const EnergyHistory& history, bool russian,
+                                 const ShownSeries& shown) {
+  if (target == nullptr) throw std::invalid_argument("no surface to draw the energy chart on");
+  plot::Figure& fig = build_energy_chart(history, russian, shown);
+  CloseFigure release{fig};
   ChartPlacement placed;
-  placed.rect = {x, y, pixels != nullptr ? pixels->w : 0, pixels != nullptr ? pixels->h : 0};
+  placed.rect = blit_figure(fig, target, x, y);
   // The legend's rows as this draw laid them out.
   if (const plot::Legend* legend = fig.axes().at(0)->get_legend()) {
     const std::vector<plot::Bbox>& rows = legend->get_entry_extents();

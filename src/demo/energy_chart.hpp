@@ -53,6 +53,17 @@ struct ChartPlacement {
   std::array<SDL_Rect, 4> legend_entries{};
 };
 
+// Draws a figure of the chart backend and copies it onto `target` with its
+// top-left corner at (x, y); returns the rectangle it was copied to (before
+// clipping). The figure stays open.
+SDL_Rect blit_figure(plot::Figure& fig, SDL_Surface* target, int x, int y);
+
+// Releases a figure when a drawing is done or fails.
+struct CloseFigure {
+  plot::Figure& fig;
+  ~CloseFigure();
+};
+
 // Builds the chart, draws it, copies it onto `target` with its top-left
 // corner at (x, y), and releases it. Failures of the drawing reach the
 // caller; the figure is released either way.

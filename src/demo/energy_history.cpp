@@ -220,6 +220,7 @@ void SlidingHistory::reset() {
   }
   // The placeholder is sequence number 0; real points start at 1.
   for (auto& b : kinetic_blocks_) b.clear(1);
+  lesson_.clear();
   first_seq_ = 0;
   for (auto& e : extremes_) {
     e.clear();
@@ -259,7 +260,14 @@ SlidingHistory::Segments SlidingHistory::segments(int column) const {
   return {std::span<const double>(base + head_, first), std::span<const double>(base, size_ - first)};
 }
 
+void SlidingHistory::change_lesson(std::size_t slot, int by) {
+  double parts[PARTS];
+  for (int p = 0; p < PARTS; ++p) parts[p] = cols_[FIRST_PART + p][slot];
+  lesson_.add_energies(cols_[1][slot], cols_[2][slot], parts, by);
+}
+
 void SlidingHistory::pop_front() {
+  change_lesson(head_, -1);
   kinetic_[0].remove(cols_[1][head_]);
   kinetic_[1].remove(cols_[2][head_]);
   for (int p = 0; p < PARTS; ++p) parts_[p].remove(cols_[FIRST_PART + p][head_]);
@@ -289,6 +297,7 @@ void SlidingHistory::record(const Point& values, double dt, const Parts& parts) 
   kinetic_blocks_[0].add(values[0]);
   kinetic_blocks_[1].add(values[1]);
   for (int p = 0; p < PARTS; ++p) parts_[p].add(parts[p]);
+  change_lesson(slot, +1);
   const std::uint64_t seq = first_seq_ + size_ - 1;
   extremes_[TIME].push(t, seq);
   for (int s = 0; s < 4; ++s) extremes_[s + 1].push(values[s], seq);
@@ -345,6 +354,14 @@ std::pair<double, double> SlidingHistory::kinetic_stats(int n) const {
 
 BlockAverages::Estimate SlidingHistory::kinetic_error(int n) const {
   return kinetic_blocks_.at(static_cast<std::size_t>(n - 1)).standard_error();
+}
+
+double SlidingHistory::kinetic_inefficiency(int n) const {
+  const BlockAverages::Estimate e = kinetic_error(n);
+  const auto [mean, dev] = kinetic_stats(n);
+  const double count = static_cast<double>(size_ - (has_data_ ? 0 : 1));
+  const double g = count * e.error * e.error / (dev * dev);
+  return std::isfinite(g) && g > 1 ? g : 1;
 }
 
 double SlidingHistory::part_mean(int p) const { return parts_.at(static_cast<std::size_t>(p)).mean(); }

@@ -17,6 +17,7 @@
 //     limits need: monotonic queues, likewise.
 #pragma once
 
+#include "physics/distributions.hpp"
 #include "plot/series.hpp"
 
 #include <array>
@@ -240,6 +241,14 @@ class SlidingHistory {
   // at which the pair was stuck). O(1); NaN while a value that is not finite
   // is in the window.
   double part_mean(int p) const;
+  // The histograms of the window's energies in units of kT (the lesson's
+  // distributions), kept as points enter and leave: no pass over the window.
+  const physics::LessonHistograms& lesson() const { return lesson_; }
+  // The statistical inefficiency g of dipole n's kinetic series in the
+  // window (n samples weigh as n / g independent ones), from the block
+  // analysis of kinetic_error: g = n s^2 / var, at least 1; 1 while the
+  // window is too short for an estimate.
+  double kinetic_inefficiency(int n) const;
 
  private:
   static constexpr int TIME = 0;
@@ -252,6 +261,7 @@ class SlidingHistory {
   void grow();  // doubles the capacity (bounded), live points first
   void pop_front();
   void resync_stats();
+  void change_lesson(std::size_t slot, int by);  // the point at `slot` enters or leaves the histograms
 
   double span_;
   std::size_t max_points_;
@@ -260,6 +270,7 @@ class SlidingHistory {
   bool has_data_ = false;
   std::array<WindowStats, 2> kinetic_;  // series 0 and 1
   std::array<BlockAverages, 2> kinetic_blocks_;
+  physics::LessonHistograms lesson_;
   std::array<WindowStats, PARTS> parts_;
   std::array<SlidingExtremes, FIRST_PART> extremes_;  // the times and the four series
   std::array<plot::RingExtremes, 4> run_extremes_;    // series 0..3, slot by slot

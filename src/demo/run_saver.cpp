@@ -17,7 +17,6 @@
 #include <ostream>
 #include <random>
 #include <stdexcept>
-#include <tuple>
 #include <vector>
 
 namespace demo {
@@ -55,12 +54,6 @@ std::error_code errno_or(std::errc otherwise) {
   return code != 0 ? std::error_code(code, std::generic_category()) : std::make_error_code(otherwise);
 }
 
-// Releases the figure when the export is done or fails.
-struct CloseFigure {
-  plot::Figure& fig;
-  ~CloseFigure() { plot::close(fig); }
-};
-
 // A complete PNG ends with its IEND chunk. The image writer does not check
 // its writes, so a full disk shows only as a file cut short.
 bool png_complete(const fs::path& file) {
@@ -79,18 +72,19 @@ struct SaveFailure {
   std::string detail;
 };
 
-void write_csv_file(const fs::path& file, const SlidingHistory& history) {
+// Writes a text file by `write`; a failed open or write is a SaveFailure.
+void write_text_file(const fs::path& file, const std::function<void(std::ostream&)>& write) {
   errno = 0;
   std::ofstream out(file, std::ios::binary);
   if (!out) throw SaveFailure{errno_or(std::errc::io_error), {}};
-  write_history_csv(out, history);
+  write(out);
   out.flush();
   out.close();
   if (!out) throw SaveFailure{errno_or(std::errc::io_error), {}};
 }
 
-void write_chart_file(const fs::path& file, const SlidingHistory& history, bool russian, const ShownSeries& shown) {
-  plot::Figure& fig = build_energy_chart(chart_view(history), russian, shown);
+// Writes a figure of the chart backend as a PNG file and releases it.
+void write_figure_file(const fs::path& file, plot::Figure& fig) {
   CloseFigure release{fig};
   if (fig.canvas == nullptr) throw std::logic_error("the chart has no canvas");
   errno = 0;
@@ -106,26 +100,40 @@ void write_chart_file(const fs::path& file, const SlidingHistory& history, bool 
 
 std::string numbered(const std::string& stem, int n) { return n == 1 ? stem : stem + "-" + std::to_string(n); }
 
-// Gives the two complete temporary files their names: the first NAME for
-// which neither NAME.csv nor NAME.png exists. A name taken between the check
-// and the move is passed over too (the move never replaces).
-std::pair<fs::path, fs::path> claim_names(const fs::path& folder, const std::string& stem, const fs::path& csv_tmp,
-                                          const fs::path& png_tmp) {
+// A file of a save: written under `temporary`, named NAME + `suffix`, the
+// name it got kept in `*named`.
+struct Pending {
+  fs::path temporary;
+  std::string suffix;
+  fs::path* named;
+};
+
+// Gives the complete temporary files their names: the first NAME for which
+// none of NAME + suffix exists. A name taken between the check and the move
+// is passed over too (the move never replaces); the files moved before a
+// failure go back, so no half save stays.
+void claim_names(const fs::path& folder, const std::string& stem, const std::vector<Pending>& files) {
   constexpr int MAX_NUMBER = 100000;
   for (int n = 1; n <= MAX_NUMBER; ++n) {
     const std::string name = numbered(stem, n);
-    const fs::path csv = folder / (name + ".csv"), png = folder / (name + ".png");
     std::error_code ec;
-    const bool taken = fs::exists(csv, ec) || (!ec && fs::exists(png, ec));
+    bool taken = false;
+    for (const Pending& f : files) taken = taken || fs::exists(folder / (name + f.suffix), ec) || ec;
     if (ec) throw SaveFailure{ec, {}};
     if (taken) continue;
-    if (!platform::move_without_replacing(csv_tmp, csv, ec)) {
-      if (ec == std::errc::file_exists) continue;
-      throw SaveFailure{ec, {}};
+    std::size_t moved = 0;
+    for (; moved < files.size(); ++moved) {
+      if (!platform::move_without_replacing(files[moved].temporary, folder / (name + files[moved].suffix), ec)) break;
     }
-    if (platform::move_without_replacing(png_tmp, png, ec)) return {csv, png};
-    std::error_code back;
-    if (!platform::move_without_replacing(csv, csv_tmp, back)) fs::remove(csv, back);  // ours: no half save stays
+    if (moved == files.size()) {
+      for (const Pending& f : files) *f.named = folder / (name + f.suffix);
+      return;
+    }
+    for (std::size_t i = 0; i < moved; ++i) {
+      const fs::path done = folder / (name + files[i].suffix);
+      std::error_code back;
+      if (!platform::move_without_replacing(done, files[i].temporary, back)) fs::remove(done, back);
+    }
     if (ec == std::errc::file_exists) continue;
     throw SaveFailure{ec, {}};
   }
@@ -152,10 +160,11 @@ std::string save_stem(const std::tm& local) {
 }
 
 SaveResult save_run(const fs::path& folder, const std::string& stem, const SlidingHistory& history, bool russian,
-                    const ShownSeries& shown) {
+                    const ShownSeries& shown, const SaveExtras& extras) {
   SaveResult result;
   result.folder = folder;
-  fs::path csv_tmp, png_tmp;
+  SaveResult named;
+  std::vector<Pending> files;
   try {
     if (folder.empty()) throw SaveFailure{std::make_error_code(std::errc::no_such_file_or_directory), {}};
     std::error_code ec;
@@ -167,11 +176,27 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
     // chart export goes by.
     char token[16];
     std::snprintf(token, sizeof token, "%08x", static_cast<unsigned>(std::random_device{}()));
-    csv_tmp = folder / ("." + stem + "-" + token + ".part.csv");
-    png_tmp = folder / ("." + stem + "-" + token + ".part.png");
-    write_csv_file(csv_tmp, history);
-    write_chart_file(png_tmp, history, russian, shown);
-    std::tie(result.csv, result.png) = claim_names(folder, stem, csv_tmp, png_tmp);
+    const auto temporary = [&](const char* part, const std::string& suffix, fs::path* name) {
+      files.push_back({folder / ("." + stem + "-" + token + part), suffix, name});
+      return files.back().temporary;
+    };
+    write_text_file(temporary(".part.csv", ".csv", &named.csv),
+                    [&](std::ostream& out) { write_history_csv(out, history); });
+    write_figure_file(temporary(".part.png", ".png", &named.png),
+                      build_energy_chart(chart_view(history), russian, shown));
+    if (extras.histograms) {
+      write_text_file(temporary(".hist.part.csv", "-histograms.csv", &named.histograms),
+                      [&](std::ostream& out) { write_lesson_histograms(out, *extras.histograms); });
+      if (extras.view) {
+        write_figure_file(temporary(".dist.part.png", "-distributions.png", &named.view),
+                          build_distribution_chart(*extras.histograms, russian, *extras.view));
+      }
+    }
+    claim_names(folder, stem, files);
+    result.csv = named.csv;
+    result.png = named.png;
+    result.histograms = named.histograms;
+    result.view = named.view;
     return result;
   } catch (const SaveFailure& f) {
     result.error = f.error;
@@ -183,16 +208,20 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
     result.error = std::make_error_code(std::errc::io_error);
   }
   std::error_code ignored;
-  if (!csv_tmp.empty()) fs::remove(csv_tmp, ignored);
-  if (!png_tmp.empty()) fs::remove(png_tmp, ignored);
+  for (const Pending& f : files) fs::remove(f.temporary, ignored);
   return result;
 }
 
-SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown) {
+SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown, const SaveExtras& extras) {
   try {
     SaveResult result =
-        save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown);
-    if (result.ok()) platform::hand_over_saved_files({result.csv, result.png});
+        save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown, extras);
+    if (result.ok()) {
+      std::vector<fs::path> written{result.csv, result.png};
+      for (const fs::path& p : {result.histograms, result.view})
+        if (!p.empty()) written.push_back(p);
+      platform::hand_over_saved_files(written);
+    }
     return result;
   } catch (const std::exception& e) {  // out of memory on the way to the folder
     SaveResult result;
@@ -218,7 +247,12 @@ std::string utf8(const fs::path& p) {
 }  // namespace
 
 SaveMessage save_message(const SaveResult& r, bool ru) {
-  if (r.ok()) return {ru ? "Сохранено: " : "Saved: ", utf8(r.csv.stem()), ".csv, .png"};
+  if (r.ok()) {
+    std::string tail = ".csv, .png";
+    if (!r.histograms.empty()) tail += ", -histograms.csv";
+    if (!r.view.empty()) tail += ", -distributions.png";
+    return {ru ? "Сохранено: " : "Saved: ", utf8(r.csv.stem()), tail};
+  }
   const std::string head = ru ? "Не удалось сохранить: " : "Could not save: ";
   const std::string folder = utf8(r.folder);
   const std::error_code& e = r.error;

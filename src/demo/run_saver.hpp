@@ -9,6 +9,7 @@
 //   [SECTION] Message   the line the screen shows afterwards
 #pragma once
 
+#include "demo/distribution_chart.hpp"
 #include "demo/energy_chart.hpp"
 #include "demo/energy_history.hpp"
 #include "physics/run_record.hpp"
@@ -57,29 +58,40 @@ void write_history_csv(std::ostream& out, const SlidingHistory& history);
 // "dipoles-YYYY-MM-DD_HH-MM-SS" of a local time.
 std::string save_stem(const std::tm& local);
 
+// What a save writes beside the run's CSV and chart, when given: the
+// lesson's histograms as NAME-histograms.csv (write_lesson_histograms), and
+// the distributions view as shown as NAME-distributions.png.
+struct SaveExtras {
+  std::optional<DistributionData> histograms;
+  std::optional<ChartSettings> view;  // needs `histograms`
+};
+
 struct SaveResult {
-  std::filesystem::path csv, png;  // the files written; empty after a failure
-  std::error_code error;           // why nothing was written
-  std::filesystem::path folder;    // the folder it was written to, or tried
-  std::string detail;              // the failure's own words, when it has no better code
+  std::filesystem::path csv, png;          // the files written; empty after a failure
+  std::filesystem::path histograms, view;  // the extras written; empty when not asked or after a failure
+  std::error_code error;                   // why nothing was written
+  std::filesystem::path folder;            // the folder it was written to, or tried
+  std::string detail;                      // the failure's own words, when it has no better code
   bool ok() const { return !error; }
 };
 
 // Writes the history as `folder`/NAME.csv and the chart as `folder`/NAME.png
-// (exactly as draw_energy_chart draws it, in the language given), NAME being
-// `stem`, or stem-2, stem-3, ... when a file of the name exists: an existing
-// file is never replaced. Each file is written under a temporary name in
-// the folder first and given its name only when complete, so a failure
-// leaves neither file behind (nor a temporary one). Never throws; the
+// (exactly as draw_energy_chart draws it, in the language given), and the
+// extras asked for, NAME being `stem`, or stem-2, stem-3, ... when a file of
+// the name (of any of them) exists: an existing file is never replaced.
+// Each file is written under a temporary name in the folder first and given
+// its name only when all are complete, so a failure leaves none of them
+// behind (nor a temporary one). Never throws; the
 // history is only read. The chart backend must be selected
 // (setup_energy_chart).
 // The chart shows the series `shown` shows, as the screen does.
 SaveResult save_run(const std::filesystem::path& folder, const std::string& stem, const SlidingHistory& history,
-                    bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
+                    bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN, const SaveExtras& extras = {});
 // The same in save_folder(), the stem from the local time now; the files
 // saved are then handed to the user (platform::hand_over_saved_files: in
 // the browser, downloads).
-SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN);
+SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN,
+                    const SaveExtras& extras = {});
 
 // ---------------------------------------------------------------------------
 // [SECTION] Message
@@ -88,6 +100,7 @@ SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeri
 // The line after a save, in three pieces; `name` (the file name, or the
 // folder in a failure) is what gets shortened when the line is too long.
 //   "Сохранено: NAME.csv, .png"  /  "Saved: NAME.csv, .png"
+//   with the extras written: "..., -histograms.csv" and ", -distributions.png"
 //   "Не удалось сохранить: <reason>"  /  "Could not save: <reason>"
 struct SaveMessage {
   std::string head, name, tail;

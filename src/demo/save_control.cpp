@@ -37,7 +37,7 @@ bool SaveControl::is_save_key(const SDL_Event& e) {
 
 bool SaveControl::clicked(geo::Position p) const { return draw::rect_collides_pos(button.rect, p); }
 
-void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown) {
+void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown, const SaveExtras& extras) {
   const double scale = app_.scale;
   const int max_width = geo::to_pixels(SAVE_LINE_RIGHT * scale) - geo::to_pixels(SAVE_LINE_X * scale);
   const auto width = [this](const std::string& text) {
@@ -52,7 +52,7 @@ void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown) 
     return;
   }
   try {
-    const SaveResult result = save_run(history, app_.russian, shown);
+    const SaveResult result = save_run(history, app_.russian, shown, extras);
     for (const bool ru : {false, true}) lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
   } catch (...) {  // out of memory for the line itself
     lines_ = {"Could not save", "Не удалось сохранить"};

@@ -1,6 +1,6 @@
 // Saving a run from the demonstration screen: Ctrl+S or the Save button (at
 // design (1480, 505)), in every mode, writes the history as a CSV file and
-// the chart as a PNG (run_saver.hpp); the line under the equipartition
+// the chart as a PNG, with what the screen adds (run_saver.hpp); the line under the equipartition
 // readout (design (1000, 622), kept to x 1590) then says how it went, in
 // the language of the moment, until the next save or Start. A failed run's
 // line stands in the same place.
@@ -32,10 +32,11 @@ class SaveControl {
   static bool is_save_key(const SDL_Event& e);
   bool clicked(geo::Position p) const;
 
-  // Saves the history (touching nothing else of the run) and fits the line
-  // in both languages, so the language may change afterwards. With nothing
-  // recorded since Start (or before any run) it writes nothing and says so.
-  void save(const SlidingHistory& history, const ShownSeries& shown);
+  // Saves the history and the extras (touching nothing else of the run) and
+  // fits the line in both languages, so the language may change afterwards.
+  // With nothing recorded since Start (or before any run) it writes nothing
+  // and says so.
+  void save(const SlidingHistory& history, const ShownSeries& shown, const SaveExtras& extras = {});
   // Another line in its place (English, Russian), or none.
   void set_lines(std::array<std::string, 2> lines);
   void clear() { set_lines({}); }

@@ -20,7 +20,6 @@ constexpr double WARP_BUTTON_PITCH = 120;
 constexpr double WARP_BUTTON_FONT = 30;
 constexpr std::array<const char*, 5> CAPTIONS_RU{"×1", "×10", "×100", "×1000", "макс"};
 constexpr std::array<const char*, 5> CAPTIONS_EN{"×1", "×10", "×100", "×1000", "max"};
-constexpr geo::Color CHOSEN_COLOR{150, 175, 225};
 // How long the rate is averaged over before the line shows a new figure.
 constexpr double RATE_PERIOD = 0.5;
 
@@ -91,7 +90,7 @@ std::vector<ui::Button> TimeWarp::make_buttons() const {
   for (std::size_t i = 0; i < captions.size(); ++i) {
     b.emplace_back(app_, captions[i], geo::Vec2{WARP_X + WARP_BUTTON_PITCH * static_cast<double>(i), WARP_BUTTON_Y},
                    WARP_BUTTON_SIZE, WARP_BUTTON_FONT);
-    if (static_cast<int>(i) == setting) b.back().set_button_color(CHOSEN_COLOR);
+    if (static_cast<int>(i) == setting) b.back().set_button_color(ui::CHOSEN_BUTTON_COLOR);
   }
   return b;
 }

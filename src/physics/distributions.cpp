@@ -213,38 +213,76 @@ const char* LessonHistograms::name(Series s) {
   return NAMES[s];
 }
 
-const char* LessonHistograms::law(Series s) {
+namespace {
+
+// The gamma shape f/2 of an energy series (the gas has no gamma law).
+double gamma_shape(LessonHistograms::Series s) {
   switch (s) {
-    case TRANS1:
-    case TRANS2:
-      return "gamma(1)";
-    case ROT1:
-    case ROT2:
-      return "gamma(1/2)";
-    case GAS:
-      return "maxwell2d";
+    case LessonHistograms::TRANS1:
+    case LessonHistograms::TRANS2:
+      return 1;
+    case LessonHistograms::ROT1:
+    case LessonHistograms::ROT2:
+      return 0.5;
     default:
-      return "gamma(3/2)";
+      return 1.5;
   }
 }
 
-double LessonHistograms::cdf(Series s, double x) {
-  switch (s) {
-    case TRANS1:
-    case TRANS2:
-      return gamma_cdf(1, x);
-    case ROT1:
-    case ROT2:
-      return gamma_cdf(0.5, x);
-    case GAS:
-      return maxwell_2d_cdf(x);
-    default:
-      return gamma_cdf(1.5, x);
-  }
+}  // namespace
+
+const char* LessonHistograms::law(Series s) {
+  if (s == GAS) return "maxwell2d";
+  const double k = gamma_shape(s);
+  return k == 1 ? "gamma(1)" : (k == 0.5 ? "gamma(1/2)" : "gamma(3/2)");
+}
+
+double LessonHistograms::cdf(Series s, double x) { return s == GAS ? maxwell_2d_cdf(x) : gamma_cdf(gamma_shape(s), x); }
+
+double LessonHistograms::density(Series s, double x) {
+  return s == GAS ? maxwell_2d_density(x) : gamma_density(gamma_shape(s), x);
 }
 
 void LessonHistograms::clear() {
   for (Histogram& h : h_) h.clear();
+}
+
+SpeedPool::SpeedPool(std::size_t snapshots)
+    : capacity_(std::max<std::size_t>(snapshots, 1)),
+      h_(0, LessonHistograms::SPEED_TOP, LessonHistograms::SPEED_BINS) {}
+
+void SpeedPool::push(const std::vector<double>& speeds, double kT, double m, double time) {
+  if (!(kT > 0) || !(m > 0) || std::isinf(kT)) return;
+  const double unit = std::sqrt(kT / m);
+  Snapshot shot{{}, time};
+  shot.units.reserve(speeds.size());
+  for (const double v : speeds) shot.units.push_back(v / unit);
+  if (pool_.size() == capacity_) {
+    for (const double u : pool_.front().units) h_.remove(u);
+    pool_.pop_front();
+  }
+  for (const double u : shot.units) h_.add(u);
+  pool_.push_back(std::move(shot));
+}
+
+void SpeedPool::clear() {
+  pool_.clear();
+  h_.clear();
+}
+
+double SpeedPool::inefficiency(double mean_free_time) const {
+  const double most = static_cast<double>(std::max<std::size_t>(pool_.size(), 1));
+  if (pool_.size() < 2) return 1;
+  const double spacing = (pool_.back().time - pool_.front().time) / static_cast<double>(pool_.size() - 1);
+  if (!(spacing > 0) || !(mean_free_time < std::numeric_limits<double>::infinity())) return most;
+  return std::clamp(1 + 2 * mean_free_time / spacing, 1.0, most);
+}
+
+double mean_free_time(int count, double radius, double width, double height, double kT, double m) {
+  const double density = count > 1 ? (count - 1) / (width * height) : 0;
+  const double relative_speed = kT > 0 && m > 0 ? std::sqrt(std::numbers::pi * kT / m) : 0;
+  const double rate = density * 4 * radius * relative_speed;
+  return rate > 0 && std::isfinite(rate) ? 1 / rate : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace physics

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -123,13 +125,54 @@ class LessonHistograms {
   const Histogram& histogram(Series s) const { return h_[s]; }
   static const char* name(Series s);
   static const char* law(Series s);
-  // The law's distribution function for a series.
+  // The law's distribution function and density for a series.
   static double cdf(Series s, double x);
+  static double density(Series s, double x);
 
   void clear();
 
  private:
   std::array<Histogram, SERIES> h_;
 };
+
+// Gas speeds pooled over the last few snapshots of the gas (a window's
+// recent frames), so that their histogram stands still enough to read: a
+// snapshot enters, in units of sqrt(kT/m) of its own kT, and the oldest
+// leaves when there are more than `snapshots`. O(particles) a snapshot.
+class SpeedPool {
+ public:
+  explicit SpeedPool(std::size_t snapshots);
+
+  // Speeds of one snapshot at temperature kT, particle mass m, simulated
+  // time `time`. A snapshot without a warm gas (kT not above 0, or m not
+  // above 0) counts as none.
+  void push(const std::vector<double>& speeds, double kT, double m, double time);
+  void clear();
+
+  const Histogram& histogram() const { return h_; }
+  std::size_t snapshots() const { return pool_.size(); }
+  // The statistical inefficiency of the pooled speeds: a particle keeps its
+  // speed for about a mean free time tau, so snapshots closer than that
+  // repeat it. g = 1 + 2 tau / spacing (spacing: the mean simulated time
+  // between the pooled snapshots), never more than the snapshots pooled (a
+  // snapshot repeated whole), at least 1.
+  double inefficiency(double mean_free_time) const;
+
+ private:
+  struct Snapshot {
+    std::vector<double> units;  // speeds in units of sqrt(kT/m)
+    double time;
+  };
+  std::size_t capacity_;
+  std::deque<Snapshot> pool_;
+  Histogram h_;
+};
+
+// The mean free time of a gas of `count` hard disks of `radius` in a box of
+// width x height at temperature kT and particle mass m: 1 / (n 4 radius
+// <v_rel>), with n the number density and <v_rel> = sqrt(2) <v> =
+// sqrt(pi kT / m) the mean relative speed of the 2-D Maxwell law. Infinite
+// without collisions (no radius, no other particle, no warmth).
+double mean_free_time(int count, double radius, double width, double height, double kT, double m);
 
 }  // namespace physics

@@ -76,7 +76,7 @@ void end_program(int status) {
   emscripten_exit_with_live_runtime();
 }
 
-void hand_over_saved_files(std::initializer_list<std::filesystem::path> files) {
+void hand_over_saved_files(const std::vector<std::filesystem::path>& files) {
   for (const std::filesystem::path& file : files) {
     const std::string path = file.string();
     const std::string name = file.filename().string();

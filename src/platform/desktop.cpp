@@ -18,6 +18,6 @@ void run_main_loop(std::function<bool()> running, std::function<void()> frame, s
 
 void end_program(int status) { std::exit(status); }
 
-void hand_over_saved_files(std::initializer_list<std::filesystem::path>) {}
+void hand_over_saved_files(const std::vector<std::filesystem::path>&) {}
 
 }  // namespace platform

@@ -15,13 +15,13 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -206,7 +206,7 @@ bool move_without_replacing(const std::filesystem::path& from, const std::filesy
 // do, they are in the user's folder already. Browser: the page downloads
 // each of them, under its own name, in the order given (the files stay in
 // the program's in-memory file system as well).
-void hand_over_saved_files(std::initializer_list<std::filesystem::path> files);
+void hand_over_saved_files(const std::vector<std::filesystem::path>& files);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Fonts

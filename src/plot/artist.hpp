@@ -2,7 +2,8 @@
 // an animated flag (animated artists are left out of a normal draw and drawn
 // only by a canvas in blitting mode).
 //
-// Index: Artist · Rectangle (patches) · Text · Line2D · FigureImage
+// Index: Artist · Rectangle (patches) · Text · Line2D · Stairs · ErrorBars ·
+//        FigureImage
 #pragma once
 
 #include "colors.hpp"
@@ -155,8 +156,17 @@ class Line2D : public Artist {
   void set_label(std::string l) { label_ = std::move(l); }
   void set_axes(Axes* ax) { axes_ = ax; }
   Axes* get_axes() const { return axes_; }
+  // Held inside its axes' limits: points beyond them are drawn on the edge
+  // (off by default: a line may run past its axes).
+  void set_clip_on(bool on) { clip_on_ = on; }
+  bool get_clip_on() const { return clip_on_; }
 
   void draw(RendererBase& renderer) override;
+
+ protected:
+  // The points in display coordinates' input: through the axes' scale and,
+  // clipped, inside its limits; the series themselves when neither applies.
+  Path scaled_path(RendererBase& renderer, Affine2D& transform) const;
 
  private:
   Series x_, y_;
@@ -165,6 +175,49 @@ class Line2D : public Artist {
   bool antialiased_ = true;
   std::string label_;
   Axes* axes_ = nullptr;
+  bool clip_on_ = false;
+};
+
+// =====================================================================
+// [SECTION] Stairs
+// =====================================================================
+// A histogram's outline: values[i] over [edges[i], edges[i + 1]), from the
+// baseline 0 at the first edge to 0 at the last, optionally filled under
+// it. A line (it has a legend entry), clipped to its axes; on a log axis
+// the baseline and empty bins lie on the axes' bottom edge.
+class Stairs : public Line2D {
+ public:
+  // edges.size() must be values.size() + 1 (std::invalid_argument).
+  Stairs(const std::vector<double>& edges, const std::vector<double>& values, Rgba color, double linewidth);
+
+  // The fill under the outline; none (alpha 0) by default.
+  void set_fill(const Rgba& face) { fill_ = face; }
+  void draw(RendererBase& renderer) override;
+
+ private:
+  Stairs(std::pair<Series, Series> outline, Rgba color, double linewidth);
+  static std::pair<Series, Series> outline(const std::vector<double>& edges, const std::vector<double>& values);
+  Rgba fill_{0, 0, 0, 0};
+};
+
+// =====================================================================
+// [SECTION] ErrorBars
+// =====================================================================
+// Vertical bars from y - err to y + err at each x, with caps, in data
+// coordinates of an axes and clipped to its limits. Bars whose x, y or err
+// is not finite are not drawn.
+class ErrorBars : public Artist {
+ public:
+  // The three must be equally long (std::invalid_argument).
+  ErrorBars(Axes* axes, std::vector<double> x, std::vector<double> y, std::vector<double> err, Rgba color,
+            double linewidth, double cap_points);
+  void draw(RendererBase& renderer) override;
+
+ private:
+  Axes* axes_;
+  std::vector<double> x_, y_, err_;
+  Rgba color_;
+  double linewidth_, cap_;
 };
 
 // =====================================================================

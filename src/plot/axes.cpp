@@ -207,6 +207,26 @@ Line2D& Axes::plot(Series x, Series y, std::string_view color) {
   return *lines_.back();
 }
 
+Stairs& Axes::stairs(const std::vector<double>& edges, const std::vector<double>& values, std::string_view color) {
+  auto line = std::make_unique<Stairs>(edges, values, to_rgba(color), rc().line_width);
+  Stairs& made = *line;
+  line->set_axes(this);
+  line->set_figure(parent_);
+  lines_.push_back(std::move(line));
+  laid_out_ = false;
+  return made;
+}
+
+ErrorBars& Axes::errorbar(std::vector<double> x, std::vector<double> y, std::vector<double> err, std::string_view color,
+                          double linewidth, double cap) {
+  auto bars =
+      std::make_unique<ErrorBars>(this, std::move(x), std::move(y), std::move(err), to_rgba(color), linewidth, cap);
+  ErrorBars& made = *bars;
+  add_artist(std::move(bars));
+  laid_out_ = false;
+  return made;
+}
+
 Text& Axes::set_xlabel(std::string text, std::optional<double> fontsize) {
   xaxis_.label_.set_text(std::move(text));
   if (fontsize) xaxis_.label_.set_fontsize(*fontsize);
@@ -242,7 +262,29 @@ std::pair<double, double> Axes::get_xlim() const {
 
 std::pair<double, double> Axes::get_ylim() const {
   const_cast<Axes*>(this)->compute_limits();
+  if (yscale_ == Scale::LOG) return {std::pow(10.0, ylim_.lo), std::pow(10.0, ylim_.hi)};
   return {ylim_.lo, ylim_.hi};
+}
+
+void Axes::set_yscale(Scale s) {
+  yscale_ = s;
+  laid_out_ = false;
+}
+
+Point Axes::to_scaled(Point data) const {
+  if (yscale_ == Scale::LOG) data.y = data.y > 0 ? std::log10(data.y) : (data.y == 0 ? -INFINITY : NAN);
+  return data;
+}
+
+Bbox Axes::scaled_limits() const { return {xlim_.lo, ylim_.lo, xlim_.hi, ylim_.hi}; }
+
+Text& Axes::text(double fx, double fy, std::string s, std::optional<double> fontsize) {
+  auto t = std::make_unique<Text>(Point{}, std::move(s));
+  t->font() = default_font(fontsize.value_or(rc().font_size));
+  t->set_figure(parent_);
+  texts_.emplace_back(Point{fx, fy}, std::move(t));
+  laid_out_ = false;
+  return *texts_.back().second;
 }
 
 Legend& Axes::legend(const std::vector<std::string>& labels, std::string loc, std::optional<double> fontsize) {
@@ -298,7 +340,23 @@ void Axes::compute_limits() {
     return Limits{a, b};
   };
   xlim_ = resolve(x0, x1, xlo_, xhi_);
-  ylim_ = resolve(y0, y1, ylo_, yhi_);
+  if (yscale_ == Scale::LINEAR) {
+    ylim_ = resolve(y0, y1, ylo_, yhi_);
+    return;
+  }
+  // Log: the positive values, in powers of ten.
+  double p0 = std::numeric_limits<double>::infinity(), p1 = -p0;
+  for (const auto& l : lines_) {
+    if (!l->get_visible()) continue;
+    l->get_ydata().for_each([&](double v) {
+      if (v > 0 && std::isfinite(v)) p0 = std::min(p0, v), p1 = std::max(p1, v);
+    });
+  }
+  for (const auto& fixed : {ylo_, yhi_})
+    if (fixed && !(*fixed > 0)) throw std::invalid_argument("a log axis' limits must be positive");
+  const auto log = [](std::optional<double> v) { return v ? std::optional<double>(std::log10(*v)) : std::nullopt; };
+  ylim_ =
+      p0 <= p1 ? resolve(std::log10(p0), std::log10(p1), log(ylo_), log(yhi_)) : resolve(0, 1, log(ylo_), log(yhi_));
 }
 
 // The densest nice ticks whose labels do not touch: for x the widest label
@@ -311,8 +369,9 @@ Ticks Axes::choose_ticks(RendererBase& r, Axis::Kind kind, Limits lim, double le
   const double guess_size = kind == Axis::Kind::X ? 4 * digit.width + gap : digit.height + gap;
   int bins = std::clamp(static_cast<int>(length_px / std::max(guess_size, 1.0)), 1, 9);
   Ticks t;
+  const bool log = kind == Axis::Kind::Y && yscale_ == Scale::LOG;
   for (; bins >= 1; --bins) {
-    t = nice_ticks(lim.lo, lim.hi, bins);
+    t = log ? log_ticks(lim.lo, lim.hi, bins) : nice_ticks(lim.lo, lim.hi, bins);
     if (t.values.size() < 2) return t;
     double need = 0;
     for (const auto& s : t.labels) {
@@ -399,6 +458,7 @@ void Axes::place_texts(RendererBase& r, const Bbox& box) {
   xaxis_.label_.set_va("top");
   xaxis_.label_.set_position({(box.x0 + box.x1) / 2, box.y0 - tick - tick_pad - xtick_h - label_pad});
   title_.set_position({(box.x0 + box.x1) / 2, box.y1 + title_pad});
+  for (auto& [at, text] : texts_) text->set_position({box.x0 + at.x * box.width(), box.y0 + at.y * box.height()});
 }
 
 Bbox Axes::get_window_box(RendererBase& r) {
@@ -419,6 +479,7 @@ std::vector<Artist*> Axes::get_children() {
   out.push_back(&xaxis_);
   out.push_back(&yaxis_);
   out.push_back(&title_);
+  for (auto& t : texts_) out.push_back(t.second.get());
   if (legend_) out.push_back(legend_.get());
   out.push_back(&patch_);
   return out;

@@ -107,6 +107,10 @@ class Axis : public Artist {
 // =====================================================================
 class Axes : public Artist {
  public:
+  // How data values map onto an axis: evenly, or by their logarithm (only
+  // positive values show; ticks at the powers of ten).
+  enum class Scale { LINEAR, LOG };
+
   // Tick and pad lengths in points.
   static constexpr double TICK_LENGTH = 3.5;
   static constexpr double TICK_PAD = 3.5;
@@ -121,6 +125,12 @@ class Axes : public Artist {
   // A line made invisible (set_visible(false)) is neither drawn nor counted
   // in the automatic limits.
   Line2D& plot(Series x, Series y, std::string_view color = {});
+  // A histogram's outline (values over the bins between edges) as a line of
+  // these axes: in the legend and the automatic limits like any other.
+  Stairs& stairs(const std::vector<double>& edges, const std::vector<double>& values, std::string_view color);
+  // Error bars of ±err at the points (x, y), `cap` points wide.
+  ErrorBars& errorbar(std::vector<double> x, std::vector<double> y, std::vector<double> err, std::string_view color,
+                      double linewidth, double cap = 4);
   Text& set_xlabel(std::string text, std::optional<double> fontsize = std::nullopt);
   Text& set_title(std::string text, std::optional<double> fontsize = std::nullopt);
   // Fixes either limit; a limit left unset stays automatic. Throws
@@ -129,6 +139,19 @@ class Axes : public Artist {
   void set_ylim(std::optional<double> bottom, std::optional<double> top = std::nullopt);
   std::pair<double, double> get_xlim() const;
   std::pair<double, double> get_ylim() const;
+  // The y axis' scale. On a log scale the automatic limits cover the
+  // positive values; a fixed limit that is not positive is refused
+  // (std::invalid_argument) when the limits are computed.
+  void set_yscale(Scale s);
+  Scale get_yscale() const { return yscale_; }
+  // A data point in the coordinates data_transform() maps: y through the
+  // scale (a value a log axis cannot show gives -inf or NaN).
+  Point to_scaled(Point data) const;
+  // The limits in force in those coordinates: {x0, y0, x1, y1}.
+  Bbox scaled_limits() const;
+  // A text at a place given in fractions of the axes box (0, 0 bottom left),
+  // moved with the box at every layout.
+  Text& text(double fx, double fy, std::string s, std::optional<double> fontsize = std::nullopt);
   // A legend of the lines in order with these labels (extra labels are ignored).
   Legend& legend(const std::vector<std::string>& labels, std::string loc = "best",
                  std::optional<double> fontsize = std::nullopt);
@@ -175,13 +198,15 @@ class Axes : public Artist {
   std::vector<std::unique_ptr<Line2D>> lines_;
   std::vector<std::unique_ptr<Artist>> artists_;
   std::unique_ptr<Legend> legend_;
+  std::vector<std::pair<Point, std::unique_ptr<Text>>> texts_;  // axes fractions, text
   Axis xaxis_, yaxis_;
   Text title_;
   Rectangle patch_;
   class Spines;
   std::unique_ptr<Artist> spines_;
   std::optional<double> xlo_, xhi_, ylo_, yhi_;  // fixed limits
-  Limits xlim_, ylim_;                           // limits in force
+  Limits xlim_, ylim_;                           // limits in force (y in scaled units)
+  Scale yscale_ = Scale::LINEAR;
   std::optional<Bbox> position_;
   Bbox box_;  // laid-out axes box
   bool laid_out_ = false;

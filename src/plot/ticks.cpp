@@ -72,6 +72,52 @@ bool all_zero_digits(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+std::string power_label(int mantissa, int exponent) {
+  char buf[32];
+  if (exponent >= -3 && exponent <= 4) {
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, -exponent), mantissa * std::pow(10.0, exponent));
+  } else {
+    std::snprintf(buf, sizeof buf, "%de%d", mantissa, exponent);
+  }
+  return buf;
+}
+
+}  // namespace
+
+Ticks log_ticks(double lo, double hi, int max_bins) {
+  Ticks t;
+  if (!(std::isfinite(lo) && std::isfinite(hi)) || !(hi > lo) || hi - lo > 600) return t;
+  const int first = static_cast<int>(std::ceil(lo - 1e-9)), last = static_cast<int>(std::floor(hi + 1e-9));
+  const int decades = last - first + 1;
+  if (decades >= 2) {
+    int every = 1;
+    for (const int e : {1, 2, 5, 10, 20, 50, 100}) {
+      every = e;
+      if ((decades - 1) / e <= std::max(1, max_bins)) break;
+    }
+    const int start = static_cast<int>(std::ceil(first / static_cast<double>(every))) * every;
+    for (int k = start; k <= last; k += every) {
+      t.values.push_back(k);
+      t.labels.push_back(power_label(1, k));
+    }
+    t.step = every;
+    return t;
+  }
+  // Within a decade or two: 1, 2 and 5 of each decade.
+  t.step = std::log10(2.0);
+  for (int k = first - 1; k <= last; ++k) {
+    for (const int m : {1, 2, 5}) {
+      const double v = k + std::log10(static_cast<double>(m));
+      if (v < lo - 1e-9 || v > hi + 1e-9) continue;
+      t.values.push_back(v);
+      t.labels.push_back(power_label(m, k));
+    }
+  }
+  return t;
+}
+
 std::string tick_label(double value, double step, double max_abs) {
   if (!std::isfinite(value)) return "";
   char buf[64];

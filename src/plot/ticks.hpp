@@ -29,6 +29,14 @@ struct Ticks {
 // most `max_bins` intervals.
 Ticks nice_ticks(double lo, double hi, int max_bins);
 
+// Ticks of a log axis whose limits are [lo, hi] in powers of ten (log10 of
+// the data): `values` are those powers, at whole decades, every second or
+// fifth one when more than `max_bins` + 1 would stand; with fewer than two
+// decades inside, the 2s and 5s of each decade too. `step` is the smallest
+// distance between neighbours, in decades. Labels are the data values:
+// plain decimals from 0.001 to 10000 ("0.01", "20"), else "1e-5".
+Ticks log_ticks(double lo, double hi, int max_bins);
+
 // The label of `value` among ticks `step` apart, the largest of them
 // `max_abs` in magnitude. Plain decimals with as many places as the step
 // needs; from 10^5 up and below 10^-3, a mantissa with a shared exponent

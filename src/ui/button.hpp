@@ -14,6 +14,10 @@
 
 namespace ui {
 
+// The fill of a button that stands for the choice in force (a chosen
+// setting, a mode that is on).
+inline constexpr geo::Color CHOSEN_BUTTON_COLOR{150, 175, 225};
+
 class Button {
  public:
   // position and button_size in design coordinates; font_size in design

@@ -454,7 +454,7 @@ TEST_F(DemoScreenTest, AFailingStepEndsTheRunAndKeepsTheHistory) {
   ::unsetenv("DIPOLE_SAVE_DIR");
   const auto written = std::distance(fs::directory_iterator(dir), fs::directory_iterator{});
   fs::remove_all(dir);
-  EXPECT_EQ(written, 2) << "the CSV and the chart's PNG";
+  EXPECT_EQ(written, 3) << "the CSV, the chart's PNG and the histograms";
   EXPECT_NE(d.save_line(), "Run stopped: the potential energy rose above the total.");
   EXPECT_FALSE(d.save_line().empty());
 }
@@ -784,6 +784,10 @@ TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
   for (int i = 0; i < 30; ++i) first->_update_screen();
   press_at(*first, {first->warp_buttons[2].rect.left + 3, first->warp_buttons[2].rect.top + 3});
   first->shown_series[2] = false;
+  first->chart_settings.log_y = true;
+  const demo::ChartSettings first_settings = first->chart_settings;
+  const std::size_t pooled = first->gas_pool.snapshots();
+  ASSERT_GT(pooled, 0u);
   click(*first, "Остановить");
   ASSERT_EQ(first->mode, PAUSED);
   const physics::ParticleSystem* system = first->particle_system.get();
@@ -806,6 +810,8 @@ TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
   EXPECT_EQ(second->warp, 2);
   EXPECT_FALSE(second->shown_series[2]);
   EXPECT_EQ(second->strings[10], statistics);
+  EXPECT_EQ(second->chart_settings, first_settings);
+  EXPECT_EQ(second->gas_pool.snapshots(), pooled);
   click(*second, "Continue");
   EXPECT_EQ(second->mode, ACTIVATED);
 }
@@ -822,3 +828,89 @@ TEST_F(DemoScreenTest, ACloseRequestEndsTheProcessBeforeAnythingElseOfTheBatch) 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The chart area's views
+// ---------------------------------------------------------------------------
+
+TEST_F(DemoScreenTest, TheViewControlSwitchesTheChartAreaByClickAndKeyAndKeepsItsChoice) {
+  DemoScreen& d = make();
+  d.slider.set_value(200);
+  d.handle_events({});
+  click(d, "Начать");
+  for (int i = 0; i < 20; ++i) d._update_screen();
+  const SDL_Rect chart{0, 500, 1000, 500};
+  const auto chart_pixels = [&] {
+    std::vector<Uint32> out;
+    for (int y = chart.y; y < chart.y + chart.h; ++y)
+      for (int x = chart.x; x < chart.x + chart.w; ++x) {
+        const SDL_Color c = pixel(x, y);
+        out.push_back(Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b);
+      }
+    return out;
+  };
+  click(d, "Остановить");
+  d._update_screen();
+  const std::vector<Uint32> energies = chart_pixels();
+  // The two buttons of the view in the strip under the chart; the
+  // distributions' own buttons only with them shown.
+  const auto button = [&](const std::string& caption) -> const ui::Button* {
+    for (const ui::Button& b : d.view_control.buttons())
+      if (b.msg == caption) return &b;
+    return nullptr;
+  };
+  ASSERT_NE(button("Энергии"), nullptr);
+  ASSERT_NE(button("Распределения"), nullptr);
+  EXPECT_EQ(button("Лог. y"), nullptr);
+  for (const ui::Button& b : d.view_control.buttons()) {
+    EXPECT_GE(b.rect.left, 0);
+    EXPECT_LE(b.rect.left + b.rect.width, 1000);
+    EXPECT_GE(b.rect.top, 1000);
+    EXPECT_LE(b.rect.top + b.rect.height, 1075);
+  }
+  const ui::Button* to_distributions = button("Распределения");
+  press_at(d, {to_distributions->rect.left + 5, to_distributions->rect.top + 5});
+  ASSERT_TRUE(d.chart_settings.distributions);
+  d._update_screen();
+  const std::vector<Uint32> distributions = chart_pixels();
+  EXPECT_NE(distributions, energies);
+  const ui::Button* log = button("Лог. y");
+  ASSERT_NE(log, nullptr);
+  press_at(d, {log->rect.left + 5, log->rect.top + 5});
+  EXPECT_TRUE(d.chart_settings.log_y);
+  d.handle_events({sdl_test::key(SDLK_l)});
+  EXPECT_FALSE(d.chart_settings.log_y);
+  const ui::Button* rotation = button("Вращат.");
+  ASSERT_NE(rotation, nullptr);
+  press_at(d, {rotation->rect.left + 5, rotation->rect.top + 5});
+  EXPECT_EQ(d.chart_settings.energy, demo::EnergyKind::ROTATION);
+
+  // V back to the energies: the chart as it was, pixel for pixel.
+  d.handle_events({sdl_test::key(SDLK_v)});
+  EXPECT_FALSE(d.chart_settings.distributions);
+  d._update_screen();
+  EXPECT_EQ(chart_pixels(), energies);
+  // L does nothing there; V while a value box takes the typing is no switch.
+  d.handle_events({sdl_test::key(SDLK_l)});
+  EXPECT_FALSE(d.chart_settings.log_y);
+  const gui::Rect box = d.textbox_charge.rect();
+  d.handle_events({sdl_test::press(box.x + 2, box.y + 2), sdl_test::release(box.x + 2, box.y + 2)});
+  ASSERT_TRUE(d.textbox_charge.focused());
+  d.handle_events({sdl_test::key(SDLK_v)});
+  EXPECT_FALSE(d.chart_settings.distributions);
+  d.handle_events({sdl_test::key(SDLK_RETURN)});
+  d.handle_events({sdl_test::key(SDLK_v)});
+  ASSERT_TRUE(d.chart_settings.distributions);
+
+  // The choice survives Continue, Finish and a new Start; the pool starts over.
+  click(d, "Возобновить");
+  d._update_screen();
+  click(d, "Завершить");
+  d._update_screen();
+  click(d, "Начать");
+  EXPECT_EQ(d.gas_pool.snapshots(), 0u);
+  d._update_screen();
+  EXPECT_TRUE(d.chart_settings.distributions);
+  EXPECT_EQ(d.chart_settings.energy, demo::EnergyKind::ROTATION);
+  EXPECT_EQ(d.gas_pool.snapshots(), 1u);
+}

@@ -240,3 +240,60 @@ TEST(TruncatedDecimal, TruncatesTowardZeroAndPrintsEveryDigit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every series of the lesson's histograms, bin by bin.
+std::vector<std::int64_t> all_counts(const physics::LessonHistograms& l) {
+  std::vector<std::int64_t> out;
+  for (int s = 0; s < physics::LessonHistograms::SERIES; ++s) {
+    const physics::Histogram& h = l.histogram(static_cast<physics::LessonHistograms::Series>(s));
+    for (int i = 0; i < h.bins(); ++i) out.push_back(h.count(i));
+    out.push_back(h.total());
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(SlidingHistory, TheLessonHistogramsCountWhatTheWindowHoldsAsPointsEnterAndLeave) {
+  // Energies that wander over the bins, stuck now and then, kT changing and
+  // once not finite; the window slides over them many times.
+  SlidingHistory h(0.05);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 10);
+  for (int i = 0; i < 4000; ++i) {
+    const double kT = i == 1700 ? std::numeric_limits<double>::quiet_NaN() : 1 + (i % 7) * 0.1;
+    const SlidingHistory::Parts parts{kT, u(rng), u(rng), u(rng), u(rng), (i / 37) % 3 == 0 ? 1.0 : 0.0};
+    h.record({u(rng), u(rng), 0, 0}, 0.0001, parts);
+    if (i % 250 != 0 && i != 3999) continue;
+    physics::LessonHistograms direct;
+    for (std::size_t k = 0; k < h.size(); ++k) {
+      double p[SlidingHistory::PARTS];
+      for (int j = 0; j < SlidingHistory::PARTS; ++j) p[j] = h.part(j, k);
+      direct.add_energies(h.value(0, k), h.value(1, k), p);
+    }
+    ASSERT_EQ(all_counts(h.lesson()), all_counts(direct)) << "after record " << i;
+  }
+  EXPECT_GT(h.lesson().histogram(physics::LessonHistograms::PAIR).total(), 0);
+  h.reset();
+  EXPECT_EQ(all_counts(h.lesson()), all_counts(physics::LessonHistograms{}));
+}
+
+TEST(SlidingHistory, TheInefficiencyOfCorrelatedKineticEnergiesExceedsOne) {
+  // Independent values: about 1; the same values each held for 64 steps:
+  // about 64 (n samples weigh as n / 64).
+  std::mt19937 rng(5);
+  std::exponential_distribution<double> e(1);
+  SlidingHistory independent(1e9), held(1e9);
+  double value = 0;
+  for (int i = 0; i < 1 << 16; ++i) {
+    independent.record({e(rng), e(rng), 0, 0}, 1);
+    if (i % 64 == 0) value = e(rng);
+    held.record({value, value, 0, 0}, 1);
+  }
+  EXPECT_LT(independent.kinetic_inefficiency(1), 2);  // the largest of noisy estimates: a little above 1
+  EXPECT_GT(held.kinetic_inefficiency(2), 30);
+  EXPECT_LT(held.kinetic_inefficiency(2), 130);
+  EXPECT_EQ(SlidingHistory().kinetic_inefficiency(1), 1);  // too short to tell
+}

@@ -231,6 +231,31 @@ TEST_F(SaveRunTest, ATakenNameIsPassedOverAndNothingElseIsLeft) {
   EXPECT_EQ(read_text(second.csv), csv.str());
 }
 
+TEST_F(SaveRunTest, TheExtrasTakeTheirNamesWithTheRunOrNotAtAll) {
+  TempFolder tmp;
+  const SlidingHistory h = small_history();
+  const physics::SpeedPool pool(5);
+  demo::SaveExtras extras;
+  extras.histograms = demo::DistributionData{&h.lesson(), {1, 1}, &pool.histogram(), 1, false};
+  extras.view = demo::ChartSettings{true, demo::EnergyKind::TOTAL, true};
+  const std::string stem = "s";
+  write_text(tmp.path / "s-histograms.csv", "keep");  // an extra's name alone takes the number
+  const demo::SaveResult r = demo::save_run(tmp.path, stem, h, false, demo::ALL_SERIES_SHOWN, extras);
+  ASSERT_TRUE(r.ok()) << r.error.message();
+  EXPECT_EQ(r.histograms, tmp.path / "s-2-histograms.csv");
+  EXPECT_EQ(r.view, tmp.path / "s-2-distributions.png");
+  EXPECT_EQ(tmp.names(), (std::vector<std::string>{"s-2-distributions.png", "s-2-histograms.csv", "s-2.csv", "s-2.png",
+                                                   "s-histograms.csv"}));
+  std::ostringstream want;
+  demo::write_lesson_histograms(want, *extras.histograms);
+  EXPECT_EQ(read_text(r.histograms), want.str());
+  EXPECT_EQ(demo::save_message(r, false).whole(), "Saved: s-2.csv, .png, -histograms.csv, -distributions.png");
+  SDL_Surface* png = IMG_Load(r.view.c_str());
+  ASSERT_NE(png, nullptr) << IMG_GetError();
+  EXPECT_EQ(std::pair(png->w, png->h), std::pair(1000, 500));
+  SDL_FreeSurface(png);
+}
+
 TEST_F(SaveRunTest, AFolderThatCannotBeWrittenLeavesNothingAndSaysWhy) {
   TempFolder tmp;
   write_text(tmp.path / "file", "x");
@@ -416,20 +441,20 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   d._update_screen();
   expect_changes_only_inside(before, frame(), {1000, 622, 590, 650 - 622});
   std::vector<std::string> names = tmp.names();
-  ASSERT_EQ(names.size(), 2u);
-  const std::string stem = names[0].substr(0, names[0].size() - 4);
-  EXPECT_EQ(names, (std::vector<std::string>{stem + ".csv", stem + ".png"}));
-  EXPECT_EQ(d.save_line(), "Сохранено: " + stem + ".csv, .png");
+  ASSERT_EQ(names.size(), 3u);
+  const std::string stem = names[1].substr(0, names[1].size() - 4);
+  EXPECT_EQ(names, (std::vector<std::string>{stem + "-histograms.csv", stem + ".csv", stem + ".png"}));
+  EXPECT_EQ(d.save_line(), "Сохранено: " + stem + ".csv, .png, -histograms.csv");
 
   // The CSV: the header and every point.
-  std::ifstream csv(tmp.path / names[0]);
+  std::ifstream csv(tmp.path / names[1]);
   std::vector<std::string> lines;
   for (std::string line; std::getline(csv, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), d.history.size() + 1);
   EXPECT_EQ(lines[0], demo::CSV_HEADER);
   EXPECT_EQ(lines[1].substr(0, lines[1].find(',')), "0.0001");
   // The PNG: the chart's size.
-  SDL_Surface* png = IMG_Load((tmp.path / names[1]).c_str());
+  SDL_Surface* png = IMG_Load((tmp.path / names[2]).c_str());
   ASSERT_NE(png, nullptr) << IMG_GetError();
   gfx::SurfacePtr scratch = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 2000, 1000, 32, SDL_PIXELFORMAT_ARGB8888),
                                        "SDL_CreateRGBSurfaceWithFormat");
@@ -438,13 +463,17 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   EXPECT_EQ(png->h, chart.h);
   SDL_FreeSurface(png);
 
-  // The button, in English: a second file pair, and its line.
+  // The button, in English, with the distributions shown: a second save,
+  // with the view's picture, and its line.
   app_->russian = false;
+  d.chart_settings.distributions = true;
   d._update_screen();
   ASSERT_EQ(d.save_button.msg, "Save");
   press(d.save_button);
-  EXPECT_EQ(tmp.names().size(), 4u);
+  EXPECT_EQ(tmp.names().size(), 7u);
   EXPECT_TRUE(d.save_line().starts_with("Saved: dipoles-")) << d.save_line();
+  EXPECT_TRUE(d.save_line().ends_with(", -distributions.png")) << d.save_line();
+  d.chart_settings.distributions = false;
   EXPECT_EQ(d.mode, demo::PAUSED);
   app_->russian = true;
   d._update_screen();

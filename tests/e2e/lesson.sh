@@ -3,8 +3,10 @@
 # box, charge 0 (free dipoles), Start, the fastest time-warp until the
 # history has relaxed, the total energy hidden from the chart by a press on
 # its legend row, Ctrl+S; then, from the saved CSV, <K>/kT of both dipoles
-# within 0.2 of equipartition's 1.5, and the saved PNG is the chart. Back,
-# Exit: status 0.
+# within 0.2 of equipartition's 1.5, and the saved PNG is the chart. Then
+# the distributions view (V), its log axis (a click), Ctrl+S: the histogram
+# file agrees with the laws and the view's PNG is the view. Back, Exit:
+# status 0.
 #   lesson.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER DOCS_FOLDER [SIMULATED_TIME]
 set -euo pipefail
 prog=$1 images=$2 out=$3 docs=$4 want_time=${5:-12}
@@ -43,7 +45,7 @@ wait_for running '[ "$(count 1 1 1499 499 $BLACK | tr -d " ")" -gt 500 ]'
 # for the purpose, until the run has covered want_time units.
 elapsed() {
   local f
-  f=$(ls -t "$saves"/*.csv 2>/dev/null | head -n 1) || true
+  f=$(ls -t "$saves"/*[0-9].csv 2>/dev/null | head -n 1) || true
   [ -n "$f" ] && tail -n 1 "$f" | cut -d, -f1 || echo 0
 }
 for _ in $(seq 1 40); do
@@ -58,10 +60,11 @@ click 270 753   # the total's legend row: hidden
 wait_for total_hidden '[ "$(count $CHART $BROWN)" = 0 ] && c=($(count $CHART $GOLD $GREEN)) && [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ]'
 rm -f "$saves"/*
 xdotool key ctrl+s
-wait_for saved '[ -n "$(ls "$saves"/*.png 2>/dev/null)" ] && [ -n "$(ls "$saves"/*.csv 2>/dev/null)" ]'
+wait_for saved '[ -n "$(ls "$saves"/*.png 2>/dev/null)" ] && [ -n "$(ls "$saves"/*-histograms.csv 2>/dev/null)" ]'
 cp "$out/saved.png" "$docs/lesson.png"
+[ -z "$(ls "$saves"/*-distributions.png 2>/dev/null)" ] || fail "the energies view saved a distributions picture"
 
-csv=$(ls "$saves"/*.csv) png=$(ls "$saves"/*.png)
+csv=$(ls "$saves"/*[0-9].csv) png=$(ls "$saves"/*[0-9].png)
 python3 - "$csv" <<'PY' || fail "the saved run is not at equipartition"
 import csv, math, sys
 rows = list(csv.DictReader(open(sys.argv[1])))
@@ -84,6 +87,44 @@ shot=$png
 c=($(count 0 0 1000 500 $GOLD $GREEN $BROWN))
 [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ] && [ "${c[2]}" = 0 ] || fail "the saved chart shows ${c[*]} (gold, green, brown)"
 echo "ok: the saved chart"
+
+# The distributions: V, then the log axis by its button; a save writes the
+# histograms and the view as shown.
+xdotool key v
+DIST_FILL=220,220,220
+wait_for distributions '[ "$(count 610 560 990 900 $DIST_FILL)" -gt 3000 ] && [ "$(count 40 560 600 900 $GOLD)" -gt 50 ]'
+click 925 1045  # Log y
+sleep 1
+rm -f "$saves"/*
+xdotool key ctrl+s
+wait_for distributions_saved '[ -n "$(ls "$saves"/*-distributions.png 2>/dev/null)" ]'
+cp "$out/distributions_saved.png" "$docs/distributions.png"
+view=$(ls "$saves"/*-distributions.png) hist=$(ls "$saves"/*-histograms.csv)
+size=$(identify -format '%wx%h' "$view")
+[ "$size" = 1000x500 ] || fail "the saved view is $size"
+shot=$view
+c=($(count 0 0 600 500 $GOLD $GREEN) $(count 600 0 1000 500 $DIST_FILL))
+[ "${c[0]}" -gt 50 ] && [ "${c[1]}" -gt 50 ] && [ "${c[2]}" -gt 3000 ] || fail "the saved view shows ${c[*]} (gold, green, gas)"
+python3 - "$hist" <<'PY' || fail "the histograms do not follow the laws"
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1])))
+series = {}
+for r in rows:
+    series.setdefault(r["series"], []).append(r)
+assert len(series["dipole1_total"]) == 40 and len(series["gas_speed"]) == 50, {k: len(v) for k, v in series.items()}
+for name in ("dipole1_total", "dipole2_total", "gas_speed"):
+    bins = series[name]
+    width = float(bins[0]["bin_hi"]) - float(bins[0]["bin_lo"])
+    mass = sum(float(b["density"]) for b in bins) * width
+    # Where the law expects most of the samples, the observed density is
+    # within five of its errors.
+    off = [b for b in bins if float(b["theory"]) * width > 0.02
+           and abs(float(b["density"]) - float(b["theory"])) > 5 * float(b["error"])]
+    print(f"{name}: {len(bins)} bins, mass {mass:.3f}, bins off by more than 5 errors: {len(off)}")
+    assert 0.9 < mass <= 1.0 + 1e-9, mass
+    assert len(off) <= 1, off
+PY
+echo "ok: the histograms and the view"
 
 click 1125 935  # Back
 wait_for menu_again 'is 760 610 $GREY'

@@ -147,3 +147,37 @@ TEST(LessonHistograms, StuckStepsGoToThePairAndTheFileHasOneLineABin) {
   EXPECT_EQ(lines, 7 * LessonHistograms::ENERGY_BINS + LessonHistograms::SPEED_BINS);
   EXPECT_NE(out.str().find("pair_total,gamma(3/2),3,3.2000000000000002,5,"), std::string::npos);
 }
+
+TEST(SpeedPool, HoldsTheLastSnapshotsInTheirOwnUnitsAndWeighsTheirRepeats) {
+  physics::SpeedPool pool(3);
+  // Snapshot k: speeds k, 2k at kT = 4, m = 1 (unit 2): k/2 and k.
+  for (int k = 1; k <= 5; ++k) pool.push({double(k), 2.0 * k}, 4, 1, 0.1 * k);
+  pool.push({1, 2}, 0, 1, 0.6);  // no warm gas: no snapshot
+  physics::Histogram direct(0, physics::LessonHistograms::SPEED_TOP, physics::LessonHistograms::SPEED_BINS);
+  for (int k = 3; k <= 5; ++k) {
+    direct.add(k / 2.0);
+    direct.add(k);
+  }
+  ASSERT_EQ(pool.snapshots(), 3u);
+  for (int i = 0; i < direct.bins(); ++i) EXPECT_EQ(pool.histogram().count(i), direct.count(i)) << i;
+  EXPECT_EQ(pool.histogram().total(), direct.total());
+  // Snapshots 0.1 apart: a mean free time of 0.1 repeats each speed about
+  // three times, a long one the whole pool, a short one hardly at all.
+  EXPECT_DOUBLE_EQ(pool.inefficiency(0.1), 3);
+  EXPECT_DOUBLE_EQ(pool.inefficiency(0.05), 2);
+  EXPECT_DOUBLE_EQ(pool.inefficiency(1e9), 3);
+  EXPECT_DOUBLE_EQ(pool.inefficiency(std::numeric_limits<double>::infinity()), 3);
+  EXPECT_DOUBLE_EQ(pool.inefficiency(0), 1);
+  pool.clear();
+  EXPECT_EQ(pool.histogram().total(), 0);
+  EXPECT_EQ(pool.inefficiency(1), 1);
+}
+
+TEST(SpeedPool, MeanFreeTimeOfTheHardDiskGas) {
+  // 1001 disks of radius 1 in 1000 x 1000, kT = m = 1: n = 1e-3, v_rel =
+  // sqrt(pi), tau = 1 / (1e-3 * 4 * sqrt(pi)).
+  EXPECT_NEAR(physics::mean_free_time(1001, 1, 1000, 1000, 1, 1), 1 / (4e-3 * std::sqrt(std::numbers::pi)), 1e-9);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const auto& [count, kT] : {std::pair{1, 1.0}, {0, 1.0}, {100, 0.0}, {100, std::nan("")}})
+    EXPECT_EQ(physics::mean_free_time(count, 1, 100, 100, kT, 1), inf) << count << " " << kT;
+}

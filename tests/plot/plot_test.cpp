@@ -366,3 +366,122 @@ TEST_F(PlotTest, BackendRegistryMakesEveryFigureTheBackendsKind) {
   EXPECT_EQ(get_all_fig_managers().size(), 1u);
   EXPECT_THROW(f2->savefig("x.png"), std::invalid_argument);  // the base canvas saves nothing
 }
+
+// --- Histogram artists and the log scale ---------------------------------
+
+TEST(Ticks, LogAxesTickThePowersOfTenOrOneTwoFive) {
+  struct Case {
+    double lo, hi;  // powers of ten
+    int bins;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases{
+      {-3.2, 0.5, 9, {"0.001", "0.01", "0.1", "1"}},
+      {-9.5, 0.2, 3, {"1e-5", "1"}},  // ten decades in three bins: every fifth
+      {-0.1, 0.9, 9, {"1", "2", "5"}},
+      {2.1, 6.3, 9, {"1000", "10000", "1e5", "1e6"}},
+  };
+  for (const auto& c : cases) {
+    const Ticks t = log_ticks(c.lo, c.hi, c.bins);
+    ASSERT_EQ(t.labels.size(), t.values.size());
+    EXPECT_EQ(t.labels, c.labels) << c.lo << ".." << c.hi;
+    for (double v : t.values) EXPECT_TRUE(v >= c.lo && v <= c.hi);
+  }
+  EXPECT_TRUE(log_ticks(1, 1, 5).values.empty());
+  EXPECT_TRUE(log_ticks(0, std::numeric_limits<double>::infinity(), 5).values.empty());
+}
+
+TEST_F(PlotTest, ALogAxisSpacesDecadesEvenlyAndShowsOnlyPositiveValues) {
+  Figure fig;
+  Axes& ax = fig.add_subplot();
+  std::vector<double> x{0, 1, 2, 3, 4}, y{1e-3, 1e-2, 0, 1, 0.5};
+  ax.plot(x, y, "black");
+  ax.set_yscale(Axes::Scale::LOG);
+  const auto [lo, hi] = ax.get_ylim();
+  EXPECT_NEAR(std::log10(lo), -3 - 0.15, 1e-9);  // the 5 % margin, in decades
+  EXPECT_NEAR(std::log10(hi), 0 + 0.15, 1e-9);
+  RecordingRenderer r;
+  const Affine2D t = ax.data_transform(r);
+  const double y3 = t.apply(ax.to_scaled({0, 1e-3})).y, y2 = t.apply(ax.to_scaled({0, 1e-2})).y;
+  const double y0 = t.apply(ax.to_scaled({0, 1})).y;
+  EXPECT_NEAR(y0 - y2, 2 * (y2 - y3), 1e-9);
+  // The zero is no point of the line: it breaks in two.
+  fig.draw(r);
+  int moves = 0;
+  for (const auto& p : r.paths)
+    if (p.width == rc().line_width)
+      for (const Segment& s : p.segments) moves += s.code == Code::MOVETO;
+  EXPECT_EQ(moves, 2);
+  EXPECT_THROW((ax.set_ylim(-1.0), ax.get_ylim()), std::invalid_argument);
+}
+
+TEST_F(PlotTest, StairsOutlineTheBinsAndStayInsideTheirAxes) {
+  Figure fig;
+  Axes& ax = fig.add_subplot();
+  Stairs& s = ax.stairs({0, 1, 2, 3}, {2, 0.5, 9}, "gold");
+  ax.set_xlim(0, 3);
+  ax.set_ylim(0, 4);  // the last bin rises above the top
+  s.set_fill(to_rgba("0.9"));
+  EXPECT_THROW(ax.stairs({0, 1}, {1, 2}, "gold"), std::invalid_argument);
+  RecordingRenderer r;
+  fig.draw(r);
+  const Affine2D t = ax.data_transform(r);
+  std::vector<Point> want;
+  for (Point p : std::vector<Point>{{0, 0}, {0, 2}, {1, 2}, {1, 0.5}, {2, 0.5}, {2, 4}, {3, 4}, {3, 0}})
+    want.push_back(t.apply(p));
+  const RecordedPath* fill = nullptr;
+  const RecordedPath* outline = nullptr;
+  for (const auto& p : r.paths) {
+    if (p.face && p.face->r < 0.95) fill = &p;
+    if (!p.face && p.color == to_rgba("gold")) outline = &p;
+  }
+  ASSERT_NE(fill, nullptr);
+  ASSERT_NE(outline, nullptr);
+  const std::vector<Point> got = points(outline->segments);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+  }
+  EXPECT_EQ(fill->segments.back().code, Code::CLOSEPOLY);
+}
+
+TEST_F(PlotTest, ErrorBarsAreCappedInsideTheLimitsAndCutAtTheEdges) {
+  Figure fig;
+  Axes& ax = fig.add_subplot();
+  ax.set_xlim(0, 4);
+  ax.set_ylim(0, 10);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  ax.errorbar({1, 2, 3, 3.5, 9}, {5, 9, 5, 5, 5}, {1, 2, nan, 0, 1}, "black", 1, 4);
+  RecordingRenderer r;
+  fig.draw(r);
+  const Affine2D t = ax.data_transform(r);
+  const RecordedPath* bars = nullptr;
+  for (const auto& p : r.paths)
+    if (!p.face && p.width == 1 && p.color == to_rgba("black") && p.segments.size() >= 2 &&
+        std::abs(p.segments[0].end().x - t.apply({1, 0}).x) < 1e-9)
+      bars = &p;
+  ASSERT_NE(bars, nullptr);
+  // Bar 1: line and two caps; bar 2 reaches past the top: line and the lower
+  // cap only; NaN, zero-length and out-of-range bars: nothing.
+  ASSERT_EQ(bars->segments.size(), 2u * (3 + 2));
+  EXPECT_NEAR(bars->segments[1].end().y, t.apply({0, 6}).y, 1e-9);
+  EXPECT_NEAR(bars->segments[7].end().y, t.apply({0, 10}).y, 1e-9);
+  const double cap = bars->segments[3].end().x - bars->segments[2].end().x;
+  EXPECT_NEAR(cap, r.points_to_pixels(4), 1e-9);
+}
+
+TEST_F(PlotTest, AxesTextsFollowTheAxesBox) {
+  Figure fig;
+  Axes& ax = fig.add_subplot();
+  Text& tr = ax.text(1, 1, "corner");
+  tr.set_ha("right");
+  tr.set_va("top");
+  RecordingRenderer r;
+  fig.draw(r);
+  const Bbox box = ax.get_window_box(r);
+  const RecordedText* t = find_text(r, "corner");
+  ASSERT_NE(t, nullptr);
+  EXPECT_NEAR(t->box.x1, box.x1, 1e-9);
+  EXPECT_NEAR(t->box.y1, box.y1, 1e-9);
+}
