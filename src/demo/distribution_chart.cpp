@@ -155,10 +155,10 @@ std::string words_line(const std::vector<const physics::Fit*>& fits, const std::
     if (!fits[k]->agrees) failing.push_back(k);
   }
   if (!judged) return ru ? "Мало данных для оценки" : "Too few samples to judge";
-  if (failing.empty()) return ru ? "Согласуется: отклонения в пределах ошибок" : "Agrees: deviations within the errors";
+  if (failing.empty()) return ru ? "Согласуется: в пределах ошибок" : "Agrees: within the errors";
   std::string who = ru ? "Не согласуется" : "Disagrees";
   if (failing.size() < fits.size()) who = names[failing[0]] + (ru ? " не согласуется" : " disagrees");
-  return who + (ru ? ": отклонения больше ошибок" : ": deviations beyond the errors");
+  return who + (ru ? ": больше ошибок" : ": beyond the errors");
 }
 
 // A panel: its axes above, its figure and words in two lines under them.

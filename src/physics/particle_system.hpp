@@ -135,6 +135,10 @@ class ParticleSystem {
   ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel, double d_radius,
                  double r, double charge, double charge_mass, double m, double scale, std::uint64_t seed);
 
+  // The seed the set-up drew from (the first form's random one too): the
+  // same seed and parameters give the same start, to the bit, everywhere.
+  std::uint64_t seed() const { return seed_; }
+
   // Parameters. charge, charge_mass and m may be changed between steps (the
   // next step takes new baselines); the rest stay fixed.
   int count;           // number of gas particles
@@ -257,7 +261,6 @@ class ParticleSystem {
   static double contact_time(Vec2 d, Vec2 u, double contact_sq, double span);
 
  private:
- private:
   void init(std::uint64_t seed);
   void scale_to_average_speed(double value);  // set_average_speed without the energy kept
   void move_stuck_pair(double dt);
@@ -277,6 +280,7 @@ class ParticleSystem {
   static void grid_gas_pairs(ParticleSystem& s, std::vector<std::uint64_t>& pairs);
 
   std::mt19937_64 rng_;
+  std::uint64_t seed_ = 0;
   ContactGrid grid_;                         // the gas paths' midpoints, built after the drift
   bool grid_ready_ = false;                  // grid_ matches the present paths
   double grid_dt_ = 0;                       // the step the grid's midpoints were taken for

@@ -264,4 +264,16 @@ double pow5(double x) {
   return std::isfinite(result) ? result : x * x * x * x * x;
 }
 
+double uniform_symmetric(std::mt19937_64& rng) {
+  const std::uint64_t k = rng() >> 11;
+  return -1.0 + static_cast<double>(k) * 0x1p-52;
+}
+
+std::uint64_t uniform_below(std::mt19937_64& rng, std::uint64_t n) {
+  const std::uint64_t threshold = (0 - n) % n;  // 2^64 mod n
+  std::uint64_t draw = rng();
+  while (draw < threshold) draw = rng();
+  return draw % n;
+}
+
 }  // namespace physics::same

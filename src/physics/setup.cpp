@@ -32,15 +32,6 @@ double even_sample(double start, double stop, std::uint64_t n, std::uint64_t k) 
   return static_cast<double>(k) * step + start;
 }
 
-// A real drawn uniformly from [−1, 1). Redrawn in the rare case that rounding
-// in the library's canonical draw reaches 1.
-double draw_direction_component(std::mt19937_64& rng) {
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  double v = dist(rng);
-  while (v >= 1.0) v = dist(rng);
-  return v;
-}
-
 // Shortest form of a value for a message (6 significant digits).
 std::string number(double value) {
   std::ostringstream out;
@@ -100,6 +91,7 @@ void ParticleSystem::init(std::uint64_t seed) {
     throw std::invalid_argument("box too small for the charges: a charge " + number(2 * std::abs(d_radius)) +
                                 " across does not fit in a " + number(max_width) + " × " + number(max_height) + " box");
   }
+  seed_ = seed;
   rng_.seed(seed);
   set_up();
 }
@@ -133,15 +125,14 @@ void ParticleSystem::set_up() {
   };
 
   // 3: count + 4 picks with replacement: the gas, then dipole 2, then dipole 1.
-  std::uniform_int_distribution<std::uint64_t> pick(0, nx * ny - 1);
   std::vector<std::uint64_t> picks(static_cast<std::size_t>(count) + 4);
-  for (auto& p : picks) p = pick(rng_);
+  for (auto& p : picks) p = same::uniform_below(rng_, nx * ny);
 
   // 4: every particle at speed avg_vel in a random direction; all vx are
   // drawn before all vy.
   entities.resize(count, 4);
-  for (int i = 0; i < count; ++i) entities(i, VX) = draw_direction_component(rng_);
-  for (int i = 0; i < count; ++i) entities(i, VY) = draw_direction_component(rng_);
+  for (int i = 0; i < count; ++i) entities(i, VX) = same::uniform_symmetric(rng_);
+  for (int i = 0; i < count; ++i) entities(i, VY) = same::uniform_symmetric(rng_);
   for (int i = 0; i < count; ++i) {
     const Vec2 at = point(picks[i]);
     double vx = entities(i, VX), vy = entities(i, VY);

@@ -105,10 +105,10 @@ TEST_F(DistributionChartTest, EachPanelSaysWhetherItsHistogramsAgreeWithTheLaw) 
     std::vector<std::string> said;
   };
   const std::vector<Case> cases{
-      {false, demo::EnergyKind::TOTAL, false, {"Agrees: deviations within the errors", "f = 3", "Γ(3/2)"}},
+      {false, demo::EnergyKind::TOTAL, false, {"Agrees: within the errors", "f = 3", "Γ(3/2)"}},
       {false, demo::EnergyKind::TRANSLATION, true, {"Согласуется", "f = 2", "Γ(1)", "Максвелл 2D"}},
       {false, demo::EnergyKind::ROTATION, false, {"f = 1", "Γ(1/2)", "Maxwell 2D"}},
-      {true, demo::EnergyKind::TOTAL, false, {"Disagrees: deviations beyond the errors", "f = 3"}},
+      {true, demo::EnergyKind::TOTAL, false, {"Disagrees: beyond the errors", "f = 3"}},
       {true, demo::EnergyKind::TOTAL, true, {"Не согласуется"}},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 // The engine's own sin, cos, asin and integer powers: within one unit in the
 // last place of the true value (a table computed to 60 digits, not the C
 // library, which on some platforms is off by far more), with the edge
-// values of the C functions.
+// values of the C functions; and the set-up's uniform draws.
 #include "physics/same_math.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -84,3 +85,30 @@ TEST(SameMath, SmallIntegerPowersAreExact) {
 }
 
 }  // namespace
+
+// The set-up's draws take the generator's bits themselves, so a seed gives
+// the same start under every standard library: these values hold on every
+// platform (the generator's own outputs are fixed by the standard).
+TEST(SameDraws, TheSetUpsMappingsOfAFixedSeed) {
+  std::mt19937_64 standard;
+  standard.discard(9999);
+  EXPECT_EQ(standard(), 9981545732273789042ull);  // the standard's own check of the generator
+
+  std::mt19937_64 a(42), b(42), c(42);
+  const std::array<double, 4> reals{0.51031106590907793, 0.27806278770939485, 0.5042904014960532, -0.72745463273512589};
+  for (const double want : reals) EXPECT_EQ(physics::same::uniform_symmetric(a), want);
+  for (const std::uint64_t want : {406u, 824u, 450u, 662u}) EXPECT_EQ(physics::same::uniform_below(b, 1000), want);
+  // Just above 2^63, nearly half the draws are refused: the fourth value
+  // comes from the fifth draw.
+  const std::uint64_t big = (std::uint64_t{1} << 63) + 1;
+  for (const std::uint64_t want :
+       {4706788815403344597ull, 2564676540648719015ull, 4651257987612965641ull, 7438999416573663572ull})
+    EXPECT_EQ(physics::same::uniform_below(c, big), want);
+  // The ends of the ranges.
+  std::mt19937_64 d(7);
+  for (int i = 0; i < 1000; ++i) {
+    const double v = physics::same::uniform_symmetric(d);
+    ASSERT_TRUE(v >= -1 && v < 1) << v;
+    ASSERT_EQ(physics::same::uniform_below(d, 1), 0u);
+  }
+}
