@@ -220,42 +220,45 @@ double ParticleSystem::longest_substep() const {
 // Each end of each dipole that has crossed a wall pushes its dipole back by
 // the overshoot, turns the centre's velocity component inwards and reverses
 // the spin if the spin drives that end outwards. A stuck partner gets the same
-// push. Ends are taken once per dipole, before its own pushes. The pushed
-// end lands on the wall exactly as get_positions computes it (centre plus
-// arm), never a rounding outside.
+// push. Ends are taken once per dipole, before its own pushes. An end the
+// pushes leave a rounding outside its wall (centre plus arm computed anew)
+// is moved onto it by the last bits of the centre.
 void ParticleSystem::reflect_dipoles() {
   for (int i = 0; i < 2; ++i) {
     Dipole& p = dipoles[i];
     Dipole& partner = dipoles[1 - i];
     const Vec2 arm = r * unit_at(p.actangle);
-    const std::array<Vec2, 2> arms{arm, -arm};
     const std::array<Vec2, 2> ends{p.pos + arm, p.pos - arm};
     const Vec2 turn = turn_at(p.actangle);
     for (int j = 0; j < 2; ++j) {
       const Vec2& e = ends[j];
       const Vec2 wv = (j == 0 ? p.w : -p.w) * turn;  // the end's turning direction
-      // low: the wall at 0 (velocity made non-negative), else the far wall at `side`.
-      const auto push = [&](int axis, bool low, double side) {
-        const double a = arms[j][axis];
-        double centre = low ? -a : side - a;  // -a + a is 0 exactly; (side - a) + a may round up
-        while (!low && centre + a > side) centre = std::nextafter(centre, -INFINITY);
-        const double shift = centre - p.pos[axis];
+      // low: the wall at 0 (velocity made non-negative), else the far wall.
+      const auto push = [&](int axis, double shift, bool low) {
         const bool spin_out = low ? wv[axis] < 0 : wv[axis] > 0;
         const auto apply = [&](Dipole& d) {
+          d.pos[axis] += shift;
           d.c_vel[axis] = low ? std::abs(d.c_vel[axis]) : -std::abs(d.c_vel[axis]);
           if (spin_out) d.w = -d.w;
         };
-        p.pos[axis] = centre;
         apply(p);
-        if (p.state == DipoleState::STUCK) {
-          partner.pos[axis] += shift;
-          apply(partner);
-        }
+        if (p.state == DipoleState::STUCK) apply(partner);
       };
-      if (e.x() < 0) push(0, true, max_width);
-      if (e.x() > max_width) push(0, false, max_width);
-      if (e.y() < 0) push(1, true, max_height);
-      if (e.y() > max_height) push(1, false, max_height);
+      if (e.x() < 0) push(0, -e.x(), true);
+      if (e.x() > max_width) push(0, max_width - e.x(), false);
+      if (e.y() < 0) push(1, -e.y(), true);
+      if (e.y() > max_height) push(1, max_height - e.y(), false);
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+      const double side = axis == 0 ? max_width : max_height;
+      const auto lowest = [&] { return std::min(p.pos[axis] + arm[axis], p.pos[axis] - arm[axis]); };
+      const auto highest = [&] { return std::max(p.pos[axis] + arm[axis], p.pos[axis] - arm[axis]); };
+      const double before = p.pos[axis];
+      if (lowest() < 0) p.pos[axis] -= lowest();
+      for (int k = 0; k < 4 && lowest() < 0; ++k) p.pos[axis] = std::nextafter(p.pos[axis], INFINITY);
+      if (highest() > side) p.pos[axis] -= highest() - side;
+      for (int k = 0; k < 4 && highest() > side; ++k) p.pos[axis] = std::nextafter(p.pos[axis], -INFINITY);
+      if (p.state == DipoleState::STUCK) partner.pos[axis] += p.pos[axis] - before;
     }
   }
 }

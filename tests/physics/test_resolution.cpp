@@ -45,6 +45,8 @@ TEST(Resolution, ExtremeSettingsRunAndKeepTheDipolesInTheBox) {
       {"strong charges in a slow gas", 300, 1500, 500, 500, 5, 30, 10, 1, 1, 3, 1500},
       {"long dipoles starting past the walls", 0, 300, 300, 500, 15, 200, 10, 1, 1, 1, 50},
       {"long dipoles starting past the walls", 0, 300, 300, 500, 15, 200, 10, 1, 1, 7, 50},
+      // Both ends of an upright dipole past the right wall at step 2199.
+      {"free dipoles in a small fast gas", 300, 300, 300, 5000, 5, 30, 0, 1, 1, 1, 2200},
   };
   for (const auto& c : cases) {
     ParticleSystem s(c.count, 1, c.width, c.height, c.speed, c.d_radius, c.distance / 2, c.charge, c.charge_mass, c.m,
