@@ -5,13 +5,28 @@
 #include "ui/authors_screen.hpp"
 #include "demo/demo_screen.hpp"
 #include "demo/energy_chart.hpp"
+#include "demo/launch.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/theory_screen.hpp"
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
+int main(int argc, char** argv) {
+  // 0. The options: a bad one is one line and status 2, before any window.
+  demo::LaunchOptions launch;
+  try {
+    launch = demo::parse_launch(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const demo::BadLaunchOption& e) {
+    std::cerr << "dipole-demo: " << e.what() << std::endl;
+    return 2;
+  }
+  if (launch.help) {
+    std::cout << demo::launch_usage();
+    return 0;
+  }
   try {
     // 1. One-time set-up before the App exists.
     //    1a. The graphics layer (all that the widgets need as well).
@@ -28,7 +43,10 @@ int main() {
     app.make_authors_screen = app::build<ui::AuthorsScreen>;
     app.make_demo_screen = demo::build_demo_screen;
     app.make_theory_screen = app::build<ui::TheoryScreen>;
+    demo::apply_language(app, launch);
     app.build_screens();
+    // 8a. A scenario or a seed asked for: the demonstration, set up.
+    demo::apply_launch(app, launch);
 
     // 9. The loop; it ends only through the exit action.
     app.run();

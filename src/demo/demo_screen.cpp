@@ -104,11 +104,12 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
   particle_system = build_particle_system();
 }
 
-std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system() const {
+std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system(std::optional<std::uint64_t> seed) const {
   const double half_r = r / 2;
-  if (options_.seed) {
+  if (!seed) seed = options_.seed;
+  if (seed) {
     return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius, half_r,
-                                                     charge, charge_mass, m, scale0, *options_.seed);
+                                                     charge, charge_mass, m, scale0, *seed);
   }
   return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius, half_r,
                                                    charge, charge_mass, m, scale0);
@@ -133,6 +134,9 @@ void DemoScreen::take_run(DemoScreen& old) {
   std::swap(history, old.history);
   std::swap(mode, old.mode);
   std::swap(run_failed_, old.run_failed_);
+  std::swap(has_run_, old.has_run_);
+  std::swap(next_seed, old.next_seed);
+  help_shown = old.help_shown;
   time_warp.set(old.time_warp.setting);
   shown_series = old.shown_series;
   chart_settings = old.chart_settings;
@@ -169,10 +173,11 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   for (const SDL_Event& e : batch) {
     if (SaveControl::is_save_key(e)) save();
   }
-  // 10. Time-warp and view keys, unless a value box takes the typing.
+  // 10. Time-warp, view and run keys, unless a value box takes the typing.
   if (!typing) {
     time_warp.handle_keys(batch);
     view_control.handle_keys(batch);
+    handle_keys(batch);
   }
 }
 
@@ -186,6 +191,27 @@ void DemoScreen::take_parameters() {
   particle_system->charge = charge;
   particle_system->charge_mass = charge_mass;
   particle_system->m = m;
+}
+
+// Space does what the Start / Stop / Continue button does; F1 or "?" shows
+// and hides the line of the keys.
+void DemoScreen::handle_keys(const std::vector<SDL_Event>& batch) {
+  for (const SDL_Event& e : batch) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat != 0) continue;
+    const Uint16 mod = e.key.keysym.mod;
+    if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) continue;
+    const SDL_Keycode k = e.key.keysym.sym;
+    if (k == SDLK_F1 || k == SDLK_QUESTION || (k == SDLK_SLASH && (mod & KMOD_SHIFT) != 0)) help_shown = !help_shown;
+    if (k != SDLK_SPACE) continue;
+    if (run_failed_) {  // as a click: the first one only brings Start back
+      run_failed_ = false;
+      run_buttons.invalidate();
+    } else if (mode == NOT_STARTED) {
+      act(RunAction::START);
+    } else {
+      act(mode == ACTIVATED ? RunAction::STOP : RunAction::CONTINUE);
+    }
+  }
 }
 
 void DemoScreen::_check_buttons(geo::Position mouse_position) {
@@ -213,6 +239,9 @@ void DemoScreen::act(RunAction action) {
     case RunAction::START:
       start();
       break;
+    case RunAction::REPEAT:  // the last run's seed, the parameters on the sliders
+      start(particle_system->seed());
+      break;
     case RunAction::STOP:
       mode = PAUSED;
       break;
@@ -231,7 +260,8 @@ void DemoScreen::act(RunAction action) {
 // A set-up the engine refuses, or whose gas does not fit its start grid
 // (dipole-sim refuses that too, for the same reason), starts nothing: the
 // line says why and the mode stays not started.
-void DemoScreen::start() {
+void DemoScreen::start(std::optional<std::uint64_t> seed) {
+  if (!seed) seed = next_seed;
   const std::string problem = physics::ParticleSystem::gas_fit_problem(particles_number, radius, width, height);
   if (!problem.empty()) {
     std::ostringstream points;
@@ -243,12 +273,14 @@ void DemoScreen::start() {
   }
   std::unique_ptr<physics::ParticleSystem> fresh;
   try {
-    fresh = build_particle_system();
+    fresh = build_particle_system(seed);
   } catch (const std::invalid_argument& e) {
     save_control.set_lines({std::string("Cannot start: ") + e.what(), std::string("Не начать: ") + e.what()});
     return;
   }
   particle_system = std::move(fresh);
+  next_seed.reset();
+  has_run_ = true;
   mode = ACTIVATED;
   history.reset();
   gas_pool.clear();
@@ -277,7 +309,7 @@ void DemoScreen::_update_screen() {
   // 3. The 14 texts.
   draw_texts();
   // 4. The buttons of the mode, and the empty box.
-  run_buttons.follow(mode, run_failed_);
+  run_buttons.follow(mode, run_failed_, has_run_);
   draw_box();
   // 5. By mode: the simulation part (may end the run).
   frame_steps_ = 0;
@@ -291,8 +323,66 @@ void DemoScreen::_update_screen() {
   time_warp.draw(screen, scale, texts_);
   readout_.draw(screen, scale, history, app.russian);
   view_control.draw();
+  draw_seed_line();
   // 9. The save button and line.
   save_control.draw(screen, scale);
+}
+
+std::optional<std::uint64_t> DemoScreen::run_seed() const {
+  return has_run_ ? std::optional<std::uint64_t>(particle_system->seed()) : std::nullopt;
+}
+
+namespace {
+
+// What a scenario sets beside its ten values: the time-warp, the series
+// shown and the chart's view.
+struct ScenarioExtras {
+  std::string_view name;
+  int warp;
+  ShownSeries shown;
+};
+constexpr std::array<ScenarioExtras, 3> SCENARIO_EXTRAS{{
+    {"equipartition", 4, {true, true, true, false}},  // the total, far above, hidden
+    {"binding", 4, ALL_SERIES_SHOWN},
+    {"no-gas", 0, ALL_SERIES_SHOWN},
+}};
+
+}  // namespace
+
+bool DemoScreen::apply_scenario(const physics::Scenario& s) {
+  if (mode != NOT_STARTED) return false;
+  const std::array<double, PARAMETERS> values{double(s.count), s.speed,    s.radius, s.width,       s.height,
+                                              s.d_radius,      s.distance, s.charge, s.charge_mass, s.m};
+  for (int i = 0; i < PARAMETERS; ++i) {
+    panel.slider(i).set_value(values[static_cast<std::size_t>(i)]);
+    panel.box(i).set_value(panel.slider(i).get_value());
+  }
+  take_parameters();
+  for (const ScenarioExtras& x : SCENARIO_EXTRAS) {
+    if (x.name != s.name) continue;
+    time_warp.set(x.warp);
+    shown_series = x.shown;
+    chart_settings.distributions = false;
+  }
+  return true;
+}
+
+void DemoScreen::draw_seed_line() {
+  constexpr double SEED_X = 1000, SEED_Y = 781, SEED_RIGHT = 1590, SEED_FONT = 16;
+  std::string line;
+  if (help_shown) {
+    line = app.russian ? "Пробел — пуск/пауза · 1–5 — темп · V — вид · L — лог. ось · Ctrl+S — сохранить · F1 — справка"
+                       : "Space: start/stop · 1-5: time-warp · V: view · L: log axis · Ctrl+S: save · F1: help";
+  } else if (const auto seed = run_seed()) {
+    line = (app.russian ? "Зерно прогона: " : "Run seed: ") + std::to_string(*seed);
+  }
+  if (line.empty()) return;
+  if (line != seed_text_) {
+    seed_image_ = ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(SEED_FONT * scale), /*bold=*/false, line,
+                                         geo::to_pixels(SEED_RIGHT * scale) - geo::to_pixels(SEED_X * scale));
+    seed_text_ = line;
+  }
+  ui::blit_at(screen, seed_image_.get(), {geo::to_pixels(SEED_X * scale), geo::to_pixels(SEED_Y * scale)});
 }
 
 void DemoScreen::update_statistics() {

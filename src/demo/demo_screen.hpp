@@ -36,6 +36,7 @@
 #include "geometry/geometry.hpp"
 #include "gui/gui.hpp"
 #include "physics/particle_system.hpp"
+#include "physics/scenarios.hpp"
 #include "ui/button.hpp"
 
 #include <SDL2/SDL.h>
@@ -174,8 +175,23 @@ class DemoScreen {
   // The distributions view's data, as of the last frame.
   DistributionData distribution_data() const;
 
-  // The build rule: a new system from the parameter fields.
-  std::unique_ptr<physics::ParticleSystem> build_particle_system() const;
+  // 17. Seeds. The seed of the next Start when it is not a random one (the
+  //     command line's, or Repeat's); Start uses it once.
+  std::optional<std::uint64_t> next_seed;
+  // The seed of the run on screen (running, paused or finished), if any.
+  std::optional<std::uint64_t> run_seed() const;
+  // 18. The help line of the keys (F1 or "?" shows and hides it).
+  bool help_shown = false;
+
+  // A lecture's set-up: in the not-started mode only, as the sliders, its
+  // ten values onto the sliders and into the parameter fields, with the
+  // time-warp, the series shown and the chart's view it goes with. Returns
+  // false (and changes nothing) in another mode.
+  bool apply_scenario(const physics::Scenario& scenario);
+
+  // The build rule: a new system from the parameter fields (seeded by
+  // `seed`, else by the screen's options, else at random).
+  std::unique_ptr<physics::ParticleSystem> build_particle_system(std::optional<std::uint64_t> seed = {}) const;
 
   // Takes over the run of the screen this one replaces (a new language):
   // the parameters and their sliders, the system, the history, the mode, the
@@ -198,8 +214,10 @@ class DemoScreen {
  private:
   // The run cycle.
   void act(RunAction action);
-  void start();
+  void start(std::optional<std::uint64_t> seed = {});
   void take_parameters();
+  void handle_keys(const std::vector<SDL_Event>& batch);  // Space, F11, F1 / "?"
+  void draw_seed_line();
   void fail_run(std::exception_ptr why);
   SlidingHistory::Parts step_parts() const;  // of the state the last step left
 
@@ -217,9 +235,12 @@ class DemoScreen {
   TextImages texts_;
   Readout readout_;
   CircleStamps circles_;
-  std::vector<geo::Position> gas_centres_;    // reused every frame
-  std::vector<double> gas_speeds_;            // reused every running frame
-  long frame_steps_ = 0;                      // steps taken by the frame being drawn
+  std::vector<geo::Position> gas_centres_;  // reused every frame
+  std::vector<double> gas_speeds_;          // reused every running frame
+  long frame_steps_ = 0;                    // steps taken by the frame being drawn
+  bool has_run_ = false;                    // a run was started on this screen (its seed can be repeated)
+  std::string seed_text_;                   // the seed or help line as last rendered
+  gfx::SurfacePtr seed_image_;
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
 };
 

@@ -17,6 +17,7 @@ constexpr Caption BACK{"Назад", "Back"};
 constexpr Caption FINISH{"Завершить", "Finish"};
 constexpr Caption STOP{"Остановить", "Stop"};
 constexpr Caption CONTINUE{"Возобновить", "Continue"};
+constexpr Caption REPEAT{"Повторить", "Repeat"};
 constexpr Caption LANGUAGE{"RUS/ENG", "RUS/ENG"};
 
 constexpr geo::Vec2 BUTTON_SIZE{250, 70};
@@ -26,15 +27,17 @@ constexpr double BUTTON_FONT = 30;
 
 RunButtons::RunButtons(app::App& app, int mode, bool failed) : app_(app) { follow(mode, failed); }
 
-int RunButtons::key(int mode, bool failed) const { return mode * 4 + (failed ? 2 : 0) + (app_.russian ? 1 : 0); }
-
-void RunButtons::follow(int mode, bool failed) {
-  if (key(mode, failed) == key_) return;
-  make(mode, failed);
-  key_ = key(mode, failed);
+int RunButtons::key(int mode, bool failed, bool repeatable) const {
+  return mode * 8 + (repeatable ? 4 : 0) + (failed ? 2 : 0) + (app_.russian ? 1 : 0);
 }
 
-void RunButtons::make(int mode, bool failed) {
+void RunButtons::follow(int mode, bool failed, bool repeatable) {
+  if (key(mode, failed, repeatable) == key_) return;
+  make(mode, failed, repeatable);
+  key_ = key(mode, failed, repeatable);
+}
+
+void RunButtons::make(int mode, bool failed, bool repeatable) {
   buttons.clear();
   actions.clear();
   buttons.reserve(4);
@@ -44,6 +47,7 @@ void RunButtons::make(int mode, bool failed) {
   };
   if (mode == NOT_STARTED) {
     if (!failed) add(RunAction::START, START, {1000, 800});
+    if (!failed && repeatable) add(RunAction::REPEAT, REPEAT, {1300, 800});
   } else {
     add(RunAction::FINISH, FINISH, {1000, 800});
     if (mode == ACTIVATED) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -913,4 +914,83 @@ TEST_F(DemoScreenTest, TheViewControlSwitchesTheChartAreaByClickAndKeyAndKeepsIt
   EXPECT_TRUE(d.chart_settings.distributions);
   EXPECT_EQ(d.chart_settings.energy, demo::EnergyKind::ROTATION);
   EXPECT_EQ(d.gas_pool.snapshots(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Lecture set-ups: scenarios, seeds, Repeat, keys
+// ---------------------------------------------------------------------------
+
+TEST_F(DemoScreenTest, AScenarioSetsItsValuesWhileNotStartedAndSlidersStillWork) {
+  DemoScreen& d = make();
+  d.handle_events({});
+  ASSERT_TRUE(d.apply_scenario(*physics::find_scenario("equipartition")));
+  EXPECT_EQ(d.particles_number, 300);
+  EXPECT_EQ((std::array{d.speed, d.width, d.height, d.charge}), (std::array{5000.0, 300.0, 300.0, 0.0}));
+  EXPECT_EQ(d.textbox_s.get_text(), "5000");
+  EXPECT_EQ(d.warp, 4);
+  EXPECT_FALSE(d.shown_series[3]);
+  d.handle_events({});
+  EXPECT_EQ(d.particles_number, 300) << "the sliders hold the scenario's values";
+  d.slider.set_value(200);  // a slider moved after it: as any slider change
+  d.handle_events({});
+  EXPECT_EQ(d.particles_number, 200);
+  ASSERT_TRUE(d.apply_scenario(*physics::find_scenario("no-gas")));
+  EXPECT_EQ((std::array{d.particles_number, int(d.width), int(d.charge)}), (std::array{0, 1500, 1}));
+  EXPECT_EQ(d.warp, 0);
+  click(d, "Начать");
+  EXPECT_FALSE(d.apply_scenario(*physics::find_scenario("binding"))) << "not while a run is on";
+  EXPECT_EQ(d.charge, 1);
+}
+
+TEST_F(DemoScreenTest, RepeatStartsTheSameRunAgainAndSpaceActsAsTheRunButton) {
+  DemoOptions o;
+  o.step = [](physics::ParticleSystem& s, double dt) { return s.proceed(dt); };  // the real engine
+  o.seed.reset();
+  screen_ = std::make_unique<DemoScreen>(*app_, std::move(o));
+  DemoScreen& d = *screen_;
+  d.handle_events({});
+  d.apply_scenario(*physics::find_scenario("equipartition"));
+  d.warp = 1;  // ten steps a frame
+  d.next_seed = 1234;
+  d.handle_events({sdl_test::key(SDLK_SPACE)});  // Start
+  ASSERT_EQ(d.mode, ACTIVATED);
+  EXPECT_EQ(d.run_seed(), 1234u);
+  for (int i = 0; i < 3; ++i) d._update_screen();
+  std::ostringstream first;
+  demo::write_history_csv(first, d.history);
+  d.handle_events({sdl_test::key(SDLK_SPACE)});
+  EXPECT_EQ(d.mode, PAUSED);
+  d.handle_events({sdl_test::key(SDLK_SPACE)});
+  EXPECT_EQ(d.mode, ACTIVATED);
+  click(d, "Завершить");
+  d._update_screen();
+  // A plain Start draws a new seed; Repeat takes the last run's again.
+  click(d, "Начать");
+  d._update_screen();
+  EXPECT_NE(d.run_seed(), 1234u);
+  click(d, "Завершить");
+  d._update_screen();
+  const std::uint64_t second_seed = *d.run_seed();
+  click(d, "Повторить");
+  ASSERT_EQ(d.mode, ACTIVATED);
+  EXPECT_EQ(d.run_seed(), second_seed);
+  d._update_screen();
+  click(d, "Завершить");
+  d._update_screen();
+  d.next_seed = 1234;
+  click(d, "Начать");
+  for (int i = 0; i < 3; ++i) d._update_screen();
+  std::ostringstream again;
+  demo::write_history_csv(again, d.history);
+  EXPECT_EQ(again.str(), first.str()) << "the same seed and parameters: the same points, to the bit";
+  // A key typed into a value box is no Space for the run.
+  const gui::Rect box = d.textbox_charge.rect();
+  click(d, "Остановить");
+  d._update_screen();
+  draw::set_pointer_source([box] { return draw::PointerState{{box.x + 2, box.y + 2}, 0}; });
+  d.handle_events({sdl_test::press(box.x + 2, box.y + 2), sdl_test::release(box.x + 2, box.y + 2)});
+  ASSERT_TRUE(d.textbox_charge.focused());
+  ASSERT_EQ(d.mode, PAUSED);
+  d.handle_events({sdl_test::key(SDLK_SPACE)});
+  EXPECT_EQ(d.mode, PAUSED);
 }

@@ -31,6 +31,10 @@ while IFS='|' read -r want fragment args; do
   fi
 done <<'TABLE'
 # Values that do not parse name their option.
+2|--scenario: 'lecture' is no scenario; there are equipartition, binding, no-gas|--scenario lecture
+2|--count: 99999 is too large|--scenario binding --count 99999
+0||--scenario no-gas --steps 3
+0||--scenario equipartition --charge 2 --steps 3
 2|--count: 'abc' is not a whole number|--count abc
 2|--count: 99999999999 is too large (at most 1000000)|--count 99999999999
 2|--count: -5 is too small (at least 0)|--count=-5

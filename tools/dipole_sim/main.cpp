@@ -30,6 +30,7 @@
 #include "physics/particle_system.hpp"
 #include "physics/distributions.hpp"
 #include "physics/run_record.hpp"
+#include "physics/scenarios.hpp"
 
 using physics::ParticleSystem;
 
@@ -145,6 +146,8 @@ std::optional<Options> parse(int argc, char** argv) {
        text()->default_value("30"))
       ("charge", "magnitude of each charge (>= 0)", text()->default_value("1"))
       ("charge-mass", "mass of each charge (> 0)", text()->default_value("1"))
+      ("scenario", "start from a lecture's set-up: " + physics::scenario_names() +
+                   " (the options given beside it override its values)", text())
       ("seed", "seed of the set-up (default: a random one, printed in the summary)", text())
       ("steps", "number of steps (>= 0)", text()->default_value("10000"))
       ("every", "print every K-th step result (0: none; default 1 with --csv, else 0)", text())
@@ -182,16 +185,24 @@ std::optional<Options> parse(int argc, char** argv) {
     return whole<long long>(opt(name), arg(name), 0, std::numeric_limits<long long>::max());
   };
   Options o;
-  o.count = whole<int>(opt("count"), arg("count"), 0, 1000000);
-  o.speed = non_negative("speed");
-  o.m = real(spelt(argc, argv, 'm', "mass"), arg("mass"), 0, true);
-  o.radius = positive("radius");
-  o.width = positive("width");
-  o.height = positive("height");
-  o.d_radius = non_negative("d-radius");
-  o.distance = positive("distance");
-  o.charge = non_negative("charge");
-  o.charge_mass = positive("charge-mass");
+  const physics::Scenario* scenario = nullptr;
+  if (res.count("scenario")) {
+    scenario = physics::find_scenario(arg("scenario"));
+    check(scenario != nullptr,
+          "--scenario: '" + arg("scenario") + "' is no scenario; there are " + physics::scenario_names());
+  }
+  // A parameter given on the command line, else the scenario's, else the default.
+  const auto given = [&](const std::string& name) { return scenario == nullptr || res.count(name) > 0; };
+  o.count = given("count") ? whole<int>(opt("count"), arg("count"), 0, 1000000) : scenario->count;
+  o.speed = given("speed") ? non_negative("speed") : scenario->speed;
+  o.m = given("mass") ? real(spelt(argc, argv, 'm', "mass"), arg("mass"), 0, true) : scenario->m;
+  o.radius = given("radius") ? positive("radius") : scenario->radius;
+  o.width = given("width") ? positive("width") : scenario->width;
+  o.height = given("height") ? positive("height") : scenario->height;
+  o.d_radius = given("d-radius") ? non_negative("d-radius") : scenario->d_radius;
+  o.distance = given("distance") ? positive("distance") : scenario->distance;
+  o.charge = given("charge") ? non_negative("charge") : scenario->charge;
+  o.charge_mass = given("charge-mass") ? positive("charge-mass") : scenario->charge_mass;
   o.steps = count("steps");
   o.skip = count("skip");
   o.csv = res.count("csv") > 0;
