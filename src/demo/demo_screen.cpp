@@ -94,6 +94,7 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       time_warp(a, options.clock),
       save_control(a),
       view_control(a),
+      scenario_control(a),
       options_(std::move(options)),
       texts_(little_font, geo::to_pixels(TEXT_FONT * a.scale)) {
   for (const ParameterRow& row : PARAMETER_ROWS) {
@@ -164,6 +165,12 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   // 3-6. The kit, then every widget, drawn or not; the arrow keys and the
   //      wheel; the boxes' numbers into their sliders and back.
   gui::update(batch);
+  // 3a. A scenario chosen from its list (not started only) sets the sliders
+  //     before they are read.
+  if (mode == NOT_STARTED) {
+    if (const int k = scenario_control.update(batch); k >= 0)
+      apply_scenario(physics::SCENARIOS[static_cast<std::size_t>(k)]);
+  }
   const bool typing = panel.feed(batch, mode != NOT_STARTED);
   // 7-8. The values into the parameter fields, and the three that a running
   //      system takes at once.
@@ -324,6 +331,8 @@ void DemoScreen::_update_screen() {
   readout_.draw(screen, scale, history, app.russian);
   view_control.draw();
   draw_seed_line();
+  // 10. The scenario list last: open, its rows lie over the chart.
+  if (mode == NOT_STARTED) scenario_control.draw(screen);
   // 9. The save button and line.
   save_control.draw(screen, scale);
 }

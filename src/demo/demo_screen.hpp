@@ -6,6 +6,7 @@
 //   readout           the equipartition readout
 //   save_control      Ctrl+S and the Save button, and the line under them
 //   view_control      what the chart area shows: energies or distributions
+//   scenario_control  the lecture's scenarios, before a run
 //
 // One frame: _check_events() (buttons, then the widget kit, then the
 // sliders' values into the parameter fields and charge / charge_mass / m
@@ -29,6 +30,7 @@
 #include "demo/readout.hpp"
 #include "demo/run_buttons.hpp"
 #include "demo/run_saver.hpp"
+#include "demo/scenario_control.hpp"
 #include "demo/save_control.hpp"
 #include "demo/text_images.hpp"
 #include "demo/time_warp.hpp"
@@ -182,6 +184,8 @@ class DemoScreen {
   std::optional<std::uint64_t> run_seed() const;
   // 18. The help line of the keys (F1 or "?" shows and hides it).
   bool help_shown = false;
+  // 19. The scenario list (not-started mode only).
+  ScenarioControl scenario_control;
 
   // A lecture's set-up: in the not-started mode only, as the sliders, its
   // ten values onto the sliders and into the parameter fields, with the

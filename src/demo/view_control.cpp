@@ -8,20 +8,21 @@ namespace demo {
 
 namespace {
 
-constexpr double BUTTON_Y = 1020, BUTTON_HEIGHT = 50, BUTTON_FONT = 24;
+constexpr double BUTTON_Y = 1020, BUTTON_HEIGHT = 50, BUTTON_FONT = 20;
 
 struct Place {
   double x, width;
   const char* ru;
   const char* en;
 };
-// In the order of the actions: the two views, the three energies, the log axis.
-constexpr std::array<Place, 6> PLACES{{{5, 170, "Энергии", "Energies"},
-                                       {175, 210, "Распределения", "Distributions"},
-                                       {415, 140, "Полная", "Total"},
-                                       {555, 140, "Поступат.", "Transl."},
-                                       {695, 140, "Вращат.", "Rotation"},
-                                       {855, 140, "Лог. y", "Log y"}}};
+// In the order of the actions: the two views, the three energies, the log
+// axis; the scenario list takes the strip's right end (x 720-995).
+constexpr std::array<Place, 6> PLACES{{{5, 140, "Энергии", "Energies"},
+                                       {145, 180, "Распределения", "Distributions"},
+                                       {335, 90, "Полная", "Total"},
+                                       {425, 90, "Поступ.", "Transl."},
+                                       {515, 90, "Вращат.", "Rot."},
+                                       {615, 95, "Лог. y", "Log y"}}};
 
 bool plain_key(const SDL_Event& e, SDL_Keycode key) {
   return e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym == key &&

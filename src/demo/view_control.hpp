@@ -1,5 +1,5 @@
 // The chart area's view control, in the free strip under the chart (design
-// x 0-1000, y 1000-1075): "Энергии / Energies" and "Распределения /
+// x 5-710, y 1020-1070; the scenario list has the rest): "Энергии / Energies" and "Распределения /
 // Distributions" side by side, and with the distributions shown, the energy
 // they show (total, translational, rotational) and the log y axis. The key
 // V switches the view, L the log axis of the distributions (the screen

@@ -937,9 +937,21 @@ TEST_F(DemoScreenTest, AScenarioSetsItsValuesWhileNotStartedAndSlidersStillWork)
   ASSERT_TRUE(d.apply_scenario(*physics::find_scenario("no-gas")));
   EXPECT_EQ((std::array{d.particles_number, int(d.width), int(d.charge)}), (std::array{0, 1500, 1}));
   EXPECT_EQ(d.warp, 0);
+  // The list under the chart: its head, then the row of "Слипание".
+  const widgets::OptionBox& list = d.scenario_control.box();
+  EXPECT_GE(list.rect.left, 0);
+  EXPECT_LE(list.rect.left + list.rect.width, 1000);
+  EXPECT_GE(list.rect.top, 1000);
+  EXPECT_LE(list.rect.top + list.rect.height, 1075);
+  press_at(d, {list.rect.left + 5, list.rect.top + 5});
+  const geo::Rectangle binding = d.scenario_control.box().row_rect(1);
+  press_at(d, {binding.left + 5, binding.top + 5});
+  EXPECT_EQ((std::array{d.particles_number, int(d.speed), int(d.charge)}), (std::array{300, 500, 10}));
+  EXPECT_EQ(d.scenario_control.box().option_list[static_cast<std::size_t>(d.scenario_control.box().selected)],
+            "Слипание");
   click(d, "Начать");
-  EXPECT_FALSE(d.apply_scenario(*physics::find_scenario("binding"))) << "not while a run is on";
-  EXPECT_EQ(d.charge, 1);
+  EXPECT_FALSE(d.apply_scenario(*physics::find_scenario("no-gas"))) << "not while a run is on";
+  EXPECT_EQ(d.charge, 10);
 }
 
 TEST_F(DemoScreenTest, RepeatStartsTheSameRunAgainAndSpaceActsAsTheRunButton) {

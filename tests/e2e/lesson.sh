@@ -93,7 +93,7 @@ echo "ok: the saved chart"
 xdotool key v
 DIST_FILL=220,220,220
 wait_for distributions '[ "$(count 610 560 990 900 $DIST_FILL)" -gt 3000 ] && [ "$(count 40 560 600 900 $GOLD)" -gt 50 ]'
-click 925 1045  # Log y
+click 660 1045  # Log y
 sleep 1
 rm -f "$saves"/*
 xdotool key ctrl+s
