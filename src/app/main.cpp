@@ -6,6 +6,7 @@
 #include "demo/demo_screen.hpp"
 #include "demo/energy_chart.hpp"
 #include "demo/launch.hpp"
+#include "platform/platform.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/theory_screen.hpp"
 
@@ -20,8 +21,12 @@ int main(int argc, char** argv) {
   try {
     launch = demo::parse_launch(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const demo::BadLaunchOption& e) {
-    std::cerr << "dipole-demo: " << e.what() << std::endl;
-    return 2;
+    // In the browser the options come from the page's address: its line is
+    // shown there and the program starts as without them.
+    if (!platform::fall_back_from_bad_options(e.what())) {
+      std::cerr << "dipole-demo: " << e.what() << std::endl;
+      return 2;
+    }
   }
   if (launch.help) {
     std::cout << demo::launch_usage();

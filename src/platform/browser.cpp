@@ -76,6 +76,12 @@ void end_program(int status) {
   emscripten_exit_with_live_runtime();
 }
 
+bool fall_back_from_bad_options(const std::string& message) {
+  const std::string line = "The address's options were not used: " + message;
+  EM_ASM({ Module.dipoleNote(UTF8ToString($0)); }, line.c_str());
+  return true;
+}
+
 void hand_over_saved_files(const std::vector<std::filesystem::path>& files) {
   for (const std::filesystem::path& file : files) {
     const std::string path = file.string();

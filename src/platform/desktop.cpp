@@ -20,4 +20,6 @@ void end_program(int status) { std::exit(status); }
 
 void hand_over_saved_files(const std::vector<std::filesystem::path>&) {}
 
+bool fall_back_from_bad_options(const std::string&) { return false; }
+
 }  // namespace platform

@@ -208,6 +208,12 @@ bool move_without_replacing(const std::filesystem::path& from, const std::filesy
 // the program's in-memory file system as well).
 void hand_over_saved_files(const std::vector<std::filesystem::path>& files);
 
+// A bad option of the program's start. Browser (the options come from the
+// page's address): the message is one line in the page and the program
+// starts as it does without options: true. Elsewhere false: the caller
+// refuses to start.
+bool fall_back_from_bad_options(const std::string& message);
+
 // ---------------------------------------------------------------------------
 // [SECTION] Fonts
 // ---------------------------------------------------------------------------

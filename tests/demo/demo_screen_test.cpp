@@ -1006,3 +1006,36 @@ TEST_F(DemoScreenTest, RepeatStartsTheSameRunAgainAndSpaceActsAsTheRunButton) {
   d.handle_events({sdl_test::key(SDLK_SPACE)});
   EXPECT_EQ(d.mode, PAUSED);
 }
+
+// The window records exactly what dipole-sim prints for the same scenario
+// and seed: the same columns, the same bits, the same text.
+TEST_F(DemoScreenTest, TheWindowRecordsWhatTheEngineAloneGivesForTheSameScenarioAndSeed) {
+  DemoOptions o;
+  o.step = [](physics::ParticleSystem& s, double dt) { return s.proceed(dt); };
+  screen_ = std::make_unique<DemoScreen>(*app_, std::move(o));
+  DemoScreen& d = *screen_;
+  d.handle_events({});
+  const physics::Scenario& sc = *physics::find_scenario("equipartition");
+  d.apply_scenario(sc);
+  d.warp = 2;  // 100 steps a frame
+  d.next_seed = 7;
+  click(d, "Начать");
+  while (d.history.size() < 1000) d._update_screen();
+  std::ostringstream window;
+  demo::write_history_csv(window, d.history);
+
+  physics::ParticleSystem s(sc.count, sc.radius, sc.width, sc.height, sc.speed, sc.d_radius, sc.distance / 2,
+                            sc.charge, sc.charge_mass, sc.m, 1, 7);
+  std::ostringstream engine;
+  physics::write_run_header(engine);
+  double t = 0;
+  for (int step = 0; step < 1000; ++step) {
+    const physics::StepResult r = s.proceed(physics::DEMO_DT);
+    t += physics::DEMO_DT;
+    physics::write_run_row(engine, physics::run_row(t, r, s.energy_parts()));
+  }
+  const std::string w = window.str();
+  std::size_t end = 0;
+  for (int line = 0; line < 1001; ++line) end = w.find('\n', end) + 1;
+  EXPECT_EQ(w.substr(0, end), engine.str());
+}

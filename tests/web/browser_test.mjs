@@ -4,17 +4,20 @@
 // -> Finish -> Back -> Exit,
 // checking a screenshot at each stop with the desktop tests' checkers
 // (tests/e2e/shot.py, colors.py); then the menu of a narrower page, whose
-// buttons sit at their design places times the page's scale.
+// buttons sit at their design places times the page's scale; then links
+// that open a lecture's set-up: a good one (Space starts its run, whose
+// saved points are dipole-sim's to the bit) and a bad one (one line in the
+// page, the plain start).
 // Fails on any console line that is not one of the program's, and on any
 // uncaught exception.
-//   node browser_test.mjs WEB_FOLDER OUTPUT_FOLDER [DOCS_FOLDER]
+//   node browser_test.mjs WEB_FOLDER OUTPUT_FOLDER LINUX_DIPOLE_SIM [DOCS_FOLDER]
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, serve } from './lib.mjs';
 
-const [folder, out, docs] = process.argv.slice(2);
+const [folder, out, linuxSim, docs] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const e2e = path.join(here, '..', 'e2e');
 mkdirSync(out, { recursive: true });
@@ -49,12 +52,12 @@ const consoleLines = [];
 const pageErrors = [];
 let page;
 
-async function openPage(viewportWidth, viewportHeight) {
+async function openPage(viewportWidth, viewportHeight, query = '') {
   page = await browser.newPage();
   page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.setViewport({ width: viewportWidth, height: viewportHeight });
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url + query, { waitUntil: 'load' });
   // The window's shape, 16:9, when the program has opened it (the canvas
   // is 300 x 150 before).
   await page.waitForFunction(() => {
@@ -124,19 +127,27 @@ try {
   await sleep(300);
   await waitFor('paused_later', () => same(paused, shot, BOX));
 
-  // Save: the CSV and the chart's PNG arrive as two downloads of one name.
+  // Save: the CSV, the chart's PNG and the histograms arrive as three
+  // downloads of one name.
   const downloads = path.join(out, 'downloads');
   mkdirSync(downloads, { recursive: true });
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await click(1535, 519);
-  let saved = [];
-  for (let i = 0; i < 100 && saved.length < 2; i++) {
-    await sleep(200);
-    saved = readdirSync(downloads).filter((f) => /^dipoles-.*\.(csv|png)$/.test(f)).sort();
-  }
-  if (saved.length !== 2 || saved[0].replace(/csv$/, 'png') !== saved[1])
-    fail(`the save downloaded ${JSON.stringify(readdirSync(downloads))}`);
+  const saveRun = async () => {
+    const before = new Set(readdirSync(downloads));
+    await click(1535, 519);
+    let saved = [];
+    for (let i = 0; i < 100 && saved.length < 3; i++) {
+      await sleep(200);
+      saved = readdirSync(downloads).filter((f) => !before.has(f) && /^dipoles-.*\.(csv|png)$/.test(f)).sort();
+    }
+    const [hist, csvName, pngName] = saved;
+    if (saved.length !== 3 || csvName.replace(/csv$/, 'png') !== pngName ||
+        hist !== csvName.replace(/\.csv$/, '-histograms.csv'))
+      fail(`the save downloaded ${JSON.stringify(readdirSync(downloads))}`);
+    return [csvName, pngName];
+  };
+  const saved = await saveRun();
   const csv = readFileSync(path.join(downloads, saved[0]), 'utf8').split('\n');
   const png = readFileSync(path.join(downloads, saved[1]));
   if (!csv[0].startsWith('time,kinetic1,kinetic2,') || csv.length < 100 ||
@@ -166,6 +177,35 @@ try {
   await click(950, 740);   // Theory
   // The theory pages keep their window pixels at any scale (as on the desktop).
   await waitFor('theory_1280', () => pixelIs(252, 132, NAVY) && pixelIs(1200, 132, WHITE));
+  await page.close();
+
+  // A link to a lecture's set-up: the demonstration, not started, in
+  // English; Space starts the scenario's run with the link's seed, and its
+  // saved points are those of dipole-sim for the same scenario and seed.
+  scale = 1;
+  await openPage(1920 + gutter, 1080, '?scenario=equipartition&seed=7&lang=en');
+  await waitFor('link', () => pixelIs(1010, 810, GREY) && count([1, 1, 299, 299], BLACK)[0] === 0);
+  await page.keyboard.press('2');  // ×10: the window holds the run's first points when it is saved
+  await page.keyboard.press('Space');
+  await waitFor('link_running', () => allAtLeast(100, count([1, 1, 299, 299], BLACK)));
+  await sleep(3000);
+  await page.keyboard.press('Space');  // Stop
+  const linked = await saveRun();
+  const windowCsv = readFileSync(path.join(downloads, linked[0]), 'utf8').split('\n');
+  const simCsv = execFileSync(linuxSim, ['--scenario', 'equipartition', '--seed', '7', '--steps', '1000', '--csv'],
+    { stdio: ['ignore', 'pipe', 'ignore'] }).toString().split('\n');
+  if (windowCsv.length < 1002) fail(`the linked run saved only ${windowCsv.length - 2} points`);
+  const differ = windowCsv.slice(0, 1001).findIndex((line, i) => line !== simCsv[i]);
+  if (differ >= 0) fail(`the browser's run and dipole-sim differ at line ${differ}: ${windowCsv[differ]} / ${simCsv[differ]}`);
+  console.log('ok: the linked run\'s first 1000 points are dipole-sim\'s, to the bit');
+  await page.close();
+
+  // A bad link: one line in the page, and the plain start (the menu).
+  await openPage(1920 + gutter, 1080, '?scenario=lecture');
+  await waitFor('bad_link', () => pixelIs(760, 610, GREY));
+  const note = await page.evaluate(() => document.body.dataset.note || '');
+  if (!note.includes("--scenario: 'lecture' is no scenario")) fail(`the bad link's line: "${note}"`);
+  console.log(`ok: a bad link says "${note}"`);
   await page.close();
 } catch (e) {
   failures.push(String(e.message || e));

@@ -11,6 +11,17 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="$build/test-output"
 rm -rf "$out" && mkdir -p "$out"
 (cd "$here" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+# The Linux dipole-sim, whose numbers a run in the browser must repeat.
+root="$(cd "$here/../.." && pwd)"
+sim=""
+for s in "${DIPOLE_LINUX_SIM:-}" "$root/build/debug-asan/tools/dipole_sim/dipole-sim" \
+         "$root/build/release/tools/dipole_sim/dipole-sim"; do
+  if [ -n "$s" ] && [ -x "$s" ]; then sim=$s; break; fi
+done
+if [ -z "$sim" ]; then
+  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j 1 --target dipole-sim >/dev/null)
+  sim="$root/build/release/tools/dipole_sim/dipole-sim"
+fi
 echo "== web: browser"
-timeout -k 10 300 node "$here/browser_test.mjs" "$dir" "$out" ${DIPOLE_DOCS_DIR:+"$DIPOLE_DOCS_DIR"}
+timeout -k 10 300 node "$here/browser_test.mjs" "$dir" "$out" "$sim" ${DIPOLE_DOCS_DIR:+"$DIPOLE_DOCS_DIR"}
 echo "== web: browser: ok"

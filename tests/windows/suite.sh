@@ -66,7 +66,7 @@ linux_sim() {
 same_numbers() {
   local linux
   linux=$(linux_sim) || { echo "no Linux dipole-sim"; return 1; }
-  local args=(--csv --steps 1000 --count 100 --seed 1)
+  local args=(--csv --steps 1000 --scenario equipartition --seed 7)
   "$linux" "${args[@]}" >"$out/sim-linux.csv" 2>/dev/null || return 1
   "$out/dipole-sim" "${args[@]}" >"$out/sim-windows.csv" 2>/dev/null || return 1
   python3 "$here/compare_csv.py" "$out/sim-linux.csv" "$out/sim-windows.csv" 0 1000

@@ -393,6 +393,9 @@ int run(const Options& o) {
   Running gas;
   StepAudit audit;
   LessonRecord lesson;
+  // The time as the window's history keeps it: a running sum of the steps
+  // (so that a saved run and this CSV are the same text).
+  double time = 0;
   for (long long step = 1; step <= o.steps; ++step) {
     physics::StepResult res;
     try {
@@ -404,7 +407,7 @@ int run(const Options& o) {
     }
     audit.add(sys);
     const physics::EnergyParts parts = sys.energy_parts();
-    const double time = static_cast<double>(step) * physics::DEMO_DT;
+    time += physics::DEMO_DT;
     const physics::RunRow row = physics::run_row(time, res, parts);
     // kT is nan without gas; a gas gone wrong shows in the total.
     for (std::size_t c = 1; c < row.size(); ++c) {
