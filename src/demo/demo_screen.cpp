@@ -328,13 +328,16 @@ void DemoScreen::_update_screen() {
   panel.draw(mode != NOT_STARTED);
   // 8. The time-warp control and the equipartition readout.
   time_warp.draw(screen, scale, texts_);
-  readout_.draw(screen, scale, history, app.russian);
+  const std::optional<std::uint64_t> seed = run_seed();
+  readout_.draw(screen, scale, history, app.russian,
+                seed ? (app.russian ? "Зерно прогона: " : "Run seed: ") + std::to_string(*seed) : std::string());
   view_control.draw();
-  draw_seed_line();
+  // 9. The save button and line (the line's place lent to the keys' line
+  //    while it is shown).
+  save_control.draw(screen, scale, !help_shown);
+  draw_help_line();
   // 10. The scenario list last: open, its rows lie over the chart.
   if (mode == NOT_STARTED) scenario_control.draw(screen);
-  // 9. The save button and line.
-  save_control.draw(screen, scale);
 }
 
 std::optional<std::uint64_t> DemoScreen::run_seed() const {
@@ -376,22 +379,18 @@ bool DemoScreen::apply_scenario(const physics::Scenario& s) {
   return true;
 }
 
-void DemoScreen::draw_seed_line() {
-  constexpr double SEED_X = 1000, SEED_Y = 781, SEED_RIGHT = 1590, SEED_FONT = 16;
-  std::string line;
-  if (help_shown) {
-    line = app.russian ? "Пробел — пуск/пауза · 1–5 — темп · V — вид · L — лог. ось · Ctrl+S — сохранить · F1 — справка"
-                       : "Space: start/stop · 1-5: time-warp · V: view · L: log axis · Ctrl+S: save · F1: help";
-  } else if (const auto seed = run_seed()) {
-    line = (app.russian ? "Зерно прогона: " : "Run seed: ") + std::to_string(*seed);
+void DemoScreen::draw_help_line() {
+  constexpr double HELP_X = 1000, HELP_Y = 780, HELP_RIGHT = 1590, HELP_FONT = 16;
+  if (!help_shown) return;
+  const std::string line =
+      app.russian ? "Пробел — пуск/пауза · 1–5 — темп · V — вид · L — лог. ось · Ctrl+S — сохранить · F1 — справка"
+                  : "Space: start/stop · 1-5: time-warp · V: view · L: log axis · Ctrl+S: save · F1: help";
+  if (line != help_text_) {
+    help_image_ = ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(HELP_FONT * scale), /*bold=*/false, line,
+                                         geo::to_pixels(HELP_RIGHT * scale) - geo::to_pixels(HELP_X * scale));
+    help_text_ = line;
   }
-  if (line.empty()) return;
-  if (line != seed_text_) {
-    seed_image_ = ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(SEED_FONT * scale), /*bold=*/false, line,
-                                         geo::to_pixels(SEED_RIGHT * scale) - geo::to_pixels(SEED_X * scale));
-    seed_text_ = line;
-  }
-  ui::blit_at(screen, seed_image_.get(), {geo::to_pixels(SEED_X * scale), geo::to_pixels(SEED_Y * scale)});
+  ui::blit_at(screen, help_image_.get(), {geo::to_pixels(HELP_X * scale), geo::to_pixels(HELP_Y * scale)});
 }
 
 void DemoScreen::update_statistics() {

@@ -177,8 +177,9 @@ class DemoScreen {
   // The distributions view's data, as of the last frame.
   DistributionData distribution_data() const;
 
-  // 17. Seeds. The seed of the next Start when it is not a random one (the
-  //     command line's, or Repeat's); Start uses it once.
+  // 17. Seeds (the run's is shown beside the readout's kT line). The seed of
+  //     the next Start when it is not a random one (the command line's);
+  //     Start uses it once.
   std::optional<std::uint64_t> next_seed;
   // The seed of the run on screen (running, paused or finished), if any.
   std::optional<std::uint64_t> run_seed() const;
@@ -221,7 +222,7 @@ class DemoScreen {
   void start(std::optional<std::uint64_t> seed = {});
   void take_parameters();
   void handle_keys(const std::vector<SDL_Event>& batch);  // Space, F11, F1 / "?"
-  void draw_seed_line();
+  void draw_help_line();
   void fail_run(std::exception_ptr why);
   SlidingHistory::Parts step_parts() const;  // of the state the last step left
 
@@ -243,8 +244,8 @@ class DemoScreen {
   std::vector<double> gas_speeds_;          // reused every running frame
   long frame_steps_ = 0;                    // steps taken by the frame being drawn
   bool has_run_ = false;                    // a run was started on this screen (its seed can be repeated)
-  std::string seed_text_;                   // the seed or help line as last rendered
-  gfx::SurfacePtr seed_image_;
+  std::string help_text_;                   // the keys' line as last rendered
+  gfx::SurfacePtr help_image_;
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
 };
 

@@ -1,5 +1,6 @@
 #include "equipartition.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +39,27 @@ std::string three_digits(double v) {
   return buf;
 }
 
+std::string two_decimals(double v) {
+  if (!std::isfinite(v)) return "—";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string with_error(double value, double error) {
+  if (!std::isfinite(value) || !std::isfinite(error) || error < 0) return "—";
+  int places = 2;
+  if (error > 0) {
+    const int power = static_cast<int>(std::floor(std::log10(error)));
+    const double lead = error / std::pow(10.0, power);
+    const int digits = lead < 2 ? 2 : 1;  // 0.012 → "0.012", 0.04 → "0.04"
+    places = std::clamp(digits - 1 - power, 0, 6);
+  }
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.*f ± %.*f", places, value, places, error);
+  return buf;
+}
+
 namespace {
 
 std::string percent(double share) {
@@ -48,34 +70,32 @@ std::string percent(double share) {
 
 }  // namespace
 
-std::vector<ReadoutLine> readout_lines(const Equipartition& e, bool ru) {
-  std::vector<ReadoutLine> lines;
+ReadoutTable readout_table(const Equipartition& e, bool ru) {
+  ReadoutTable t;
   switch (e.gas) {
     case Equipartition::Gas::NONE:
-      lines.push_back({{ru ? "Газа нет — нет и температуры kT" : "No gas, so no temperature kT"}});
-      return lines;
+      t.kT_line = ru ? "Газа нет — нет и температуры kT" : "No gas, so no temperature kT";
+      return t;
     case Equipartition::Gas::AT_REST:
-      lines.push_back({{ru ? "Газ покоится: kT = 0, температуры нет" : "The gas is at rest: kT = 0, no temperature"}});
-      return lines;
+      t.kT_line = ru ? "Газ покоится: kT = 0, температуры нет" : "The gas is at rest: kT = 0, no temperature";
+      return t;
     case Equipartition::Gas::WARM:
       break;
   }
-  lines.push_back({{(ru ? "Газ: kT = " : "Gas: kT = ") + three_digits(e.kT) +
-                    (ru ? " (средняя кин. энергия частицы)" : " (mean kinetic energy of a particle)")}});
-  lines.push_back({{ru ? "Теория →" : "Theory →", "<K>/kT: 1.5", ru ? "пост.: 1.0" : "transl.: 1.0",
-                    ru ? "вращ.: 0.5" : "rot.: 0.5", "σ/<K>: 0.82"}});
-  for (int n = 0; n < 2; ++n) {
-    const Equipartition::Dipole& d = e.dipoles[n];
-    const std::string k = three_digits(d.k) + (std::isfinite(d.k_error) ? " ± " + three_digits(d.k_error) : "");
-    lines.push_back({{(ru ? "Диполь " : "Dipole ") + std::to_string(n + 1), k, three_digits(d.translation),
-                      three_digits(d.rotation), three_digits(d.spread)}});
-  }
+  t.kT_line = "kT = " + three_digits(e.kT);
   if (e.stuck_share > 0) {
-    lines.push_back({{ru ? "Пара слиплась на " + percent(e.stuck_share) + " окна: тогда это одно тело, 1.5 kT на двоих"
-                         : "The pair was stuck for " + percent(e.stuck_share) +
-                               " of the window: one rigid body then, 1.5 kT for both"}});
+    t.stuck_note = ru ? "Пара слиплась на " + percent(e.stuck_share) + " окна: тогда одно тело, 1.5 kT на двоих"
+                      : "Stuck for " + percent(e.stuck_share) + " of the window: one body then, 1.5 kT for both";
   }
-  return lines;
+  t.rows.push_back({"", "<K>/kT", ru ? "пост." : "transl.", ru ? "вращ." : "rot.", "σ/<K>"});
+  t.rows.push_back({ru ? "Теория" : "Theory", two_decimals(PREDICTED_K), two_decimals(PREDICTED_TRANSLATION),
+                    two_decimals(PREDICTED_ROTATION), two_decimals(PREDICTED_SPREAD)});
+  for (int n = 0; n < 2; ++n) {
+    const Equipartition::Dipole& d = e.dipoles[static_cast<std::size_t>(n)];
+    t.rows.push_back({(ru ? "Диполь " : "Dipole ") + std::to_string(n + 1), with_error(d.k, d.k_error),
+                      two_decimals(d.translation), two_decimals(d.rotation), two_decimals(d.spread)});
+  }
+  return t;
 }
 
 }  // namespace demo

@@ -40,18 +40,29 @@ struct Equipartition {
 // The readout of the history's window. O(1): the history keeps running sums.
 Equipartition read_equipartition(const SlidingHistory& history);
 
-// The readout as lines of cells, in the language asked for: the kT line,
-// then (with a warm gas) a header, one row per dipole, and a line on the
-// stuck share when the pair was stuck for part of the window. Every row but
-// the first line and the last has five cells (label, <K>/kT, translation,
-// rotation, σ/<K>), each figure with its prediction beside it in the header.
-struct ReadoutLine {
-  std::vector<std::string> cells;
+// The readout as text, in the language asked for: the kT line; with a warm
+// gas, a note on the stuck share when the pair was stuck for part of the
+// window, and a table of five columns (label, <K>/kT, translation,
+// rotation, σ/<K>): the columns' heads, the predictions, one row per
+// dipole. Figures have fixed decimals; <K>/kT carries its standard error
+// rounded to one or two significant digits at the same decimal place
+// ("1.50 ± 0.04"), and "—" while the window is too short for an estimate.
+struct ReadoutTable {
+  std::string kT_line;
+  std::string stuck_note;                        // empty: the pair was free all the window
+  std::vector<std::array<std::string, 5>> rows;  // heads, predictions, dipole 1, dipole 2; none without a warm gas
 };
-std::vector<ReadoutLine> readout_lines(const Equipartition& e, bool russian);
+ReadoutTable readout_table(const Equipartition& e, bool russian);
 
 // A real with three significant digits ("1.48", "0.0521", "1.23e+09"); "—"
 // when not finite.
 std::string three_digits(double v);
+// A real with two decimals ("0.97"); "—" when not finite.
+std::string two_decimals(double v);
+// A value and its error: the error rounded to two significant digits when
+// they begin with 1, else one, and the value at the same decimal place
+// ("1.50 ± 0.04", "1.497 ± 0.012", "12 ± 3"); "—" when either is not finite
+// or the error is negative.
+std::string with_error(double value, double error);
 
 }  // namespace demo

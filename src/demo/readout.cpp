@@ -9,35 +9,45 @@ namespace demo {
 
 namespace {
 
-constexpr double READOUT_Y = 505, READOUT_TABLE_Y = 534, READOUT_PITCH = 21, READOUT_FONT = 18;
-// The cells of a table row start at these x.
-constexpr std::array<double, 5> READOUT_COLUMNS{1000, 1090, 1250, 1350, 1440};
-constexpr double READOUT_FIRST_RIGHT = 1470, READOUT_RIGHT = 1590;
+// Design coordinates. The kT line and the table's figures in the statistics
+// lines' size, the heads and notes smaller.
+constexpr double LINE_Y = 505, NOTE_X = 1210, NOTE_RIGHT = 1450, SEED_Y = 506, STUCK_Y = 521;
+constexpr double HEADS_Y = 541, FIRST_ROW_Y = 562, ROW_PITCH = 30;
+constexpr double FIGURE_FONT = 30, HEAD_FONT = 18, NOTE_FONT = 14;
+// The cells of a table row start at these x; the last ends at RIGHT.
+constexpr std::array<double, 5> COLUMNS{1000, 1120, 1330, 1420, 1510};
+constexpr double RIGHT = 1590;
 
 }  // namespace
 
-void Readout::draw(SDL_Surface* screen, double scale, const SlidingHistory& history, bool russian) {
+void Readout::cell(SDL_Surface* screen, double scale, const std::string& text, double x, double y, double right,
+                   double font) {
+  if (text.empty()) return;
+  const geo::Position at{geo::to_pixels(x * scale), geo::to_pixels(y * scale)};
+  const int room = geo::to_pixels(right * scale) - at.x;
+  const int size = geo::to_pixels(font * scale);
+  const std::string key = std::to_string(room) + '|' + std::to_string(size) + '|' + text;
+  auto it = cells_.find(key);
+  if (it == cells_.end()) {
+    if (cells_.size() >= 256) cells_.clear();
+    it = cells_.emplace(key, ui::render_line_within(ui::FONT_FAMILY, size, false, text, room)).first;
+  }
+  ui::blit_at(screen, it->second.get(), at);
+}
+
+void Readout::draw(SDL_Surface* screen, double scale, const SlidingHistory& history, bool russian,
+                   const std::string& seed_note) {
+  cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
   if (!history.has_data()) return;
-  const auto lines = readout_lines(read_equipartition(history), russian);
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    const auto& cells = lines[row].cells;
-    const double y = row == 0 ? READOUT_Y : READOUT_TABLE_Y + READOUT_PITCH * static_cast<double>(row - 1);
-    for (std::size_t c = 0; c < cells.size() && c < READOUT_COLUMNS.size(); ++c) {
-      // A cell's room: to the next column, a lone line's to the area's
-      // right end (the first line's to the Save control).
-      const double right = cells.size() > 1 && c + 1 < cells.size() ? READOUT_COLUMNS[c + 1] - 4
-                           : row == 0                               ? READOUT_FIRST_RIGHT
-                                                                    : READOUT_RIGHT;
-      const geo::Position at{geo::to_pixels(READOUT_COLUMNS[c] * scale), geo::to_pixels(y * scale)};
-      const int room = geo::to_pixels(right * scale) - at.x;
-      const std::string key = std::to_string(room) + '|' + cells[c];
-      auto it = cells_.find(key);
-      if (it == cells_.end()) {
-        if (cells_.size() >= 256) cells_.clear();
-        const int size = geo::to_pixels(READOUT_FONT * scale);
-        it = cells_.emplace(key, ui::render_line_within(ui::FONT_FAMILY, size, false, cells[c], room)).first;
-      }
-      ui::blit_at(screen, it->second.get(), at);
+  const ReadoutTable t = readout_table(read_equipartition(history), russian);
+  cell(screen, scale, t.kT_line, COLUMNS[0], LINE_Y, t.rows.empty() ? NOTE_RIGHT : NOTE_X - 8, FIGURE_FONT);
+  cell(screen, scale, t.stuck_note, NOTE_X, STUCK_Y, NOTE_RIGHT, NOTE_FONT);
+  for (std::size_t row = 0; row < t.rows.size(); ++row) {
+    const bool heads = row == 0;
+    const double y = heads ? HEADS_Y : FIRST_ROW_Y + ROW_PITCH * static_cast<double>(row - 1);
+    for (std::size_t c = 0; c < COLUMNS.size(); ++c) {
+      const double right = c + 1 < COLUMNS.size() ? COLUMNS[c + 1] - 6 : RIGHT;
+      cell(screen, scale, t.rows[row][c], COLUMNS[c], y, right, heads ? HEAD_FONT : FIGURE_FONT);
     }
   }
 }

@@ -1,8 +1,10 @@
 // The equipartition readout on the demonstration screen, in the free area
-// above the statistics lines (design x 1000-1590, y 505-650): its first line
-// at y 505, stopping short of the Save control at its right end, then the
-// table and the stuck line under the control from y 534, 21 apart, in
-// "corbel" 18. What it says comes from equipartition.hpp; this draws it.
+// above the statistics lines (design x 1000-1590, y 505-655): the kT line at
+// y 505 and the table's figures in the statistics lines' size ("corbel"
+// 30), the columns' heads smaller (18) at y 541, the rows 30 apart from
+// y 562; beside the kT line, short of the Save control, the run's seed and
+// the stuck share in small type (14). What it says comes from
+// equipartition.hpp; this draws it.
 #pragma once
 
 #include "demo/energy_history.hpp"
@@ -17,10 +19,15 @@ namespace demo {
 
 class Readout {
  public:
-  // Nothing while the history is empty (nothing recorded since Start).
-  void draw(SDL_Surface* screen, double scale, const SlidingHistory& history, bool russian);
+  // The seed note always (empty: none); the rest not while the history is
+  // empty (nothing recorded since Start).
+  void draw(SDL_Surface* screen, double scale, const SlidingHistory& history, bool russian,
+            const std::string& seed_note = {});
 
  private:
+  // A line of text at design (x, y), no wider than up to `right` (a longer
+  // one drawn smaller), `font` design pixels high.
+  void cell(SDL_Surface* screen, double scale, const std::string& text, double x, double y, double right, double font);
   // Rendered cells, by room and text.
   std::unordered_map<std::string, gfx::SurfacePtr> cells_;
 };

@@ -11,11 +11,11 @@ namespace demo {
 
 namespace {
 
-constexpr geo::Vec2 SAVE_BUTTON_AT{1480, 505}, SAVE_BUTTON_SIZE{110, 28};
-constexpr double SAVE_BUTTON_FONT = 18;
+constexpr geo::Vec2 SAVE_BUTTON_AT{1460, 505}, SAVE_BUTTON_SIZE{130, 36};
+constexpr double SAVE_BUTTON_FONT = 24;
 constexpr const char* SAVE_RU = "Сохранить";
 constexpr const char* SAVE_EN = "Save";
-constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 622, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 18;
+constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 780, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 16;
 
 ui::Button make_button(app::App& app) {
   return ui::Button(app, app.russian ? SAVE_RU : SAVE_EN, SAVE_BUTTON_AT, SAVE_BUTTON_SIZE, SAVE_BUTTON_FONT);
@@ -66,14 +66,14 @@ void SaveControl::set_lines(std::array<std::string, 2> lines) {
 
 const std::string& SaveControl::line() const { return lines_[app_.russian ? 1 : 0]; }
 
-void SaveControl::draw(SDL_Surface* screen, double scale) {
+void SaveControl::draw(SDL_Surface* screen, double scale, bool with_line) {
   if (button_russian_ != app_.russian) {
     button = make_button(app_);
     button_russian_ = app_.russian;
   }
   button.draw_button();
   const int lang = app_.russian ? 1 : 0;
-  if (lines_[lang].empty()) return;
+  if (!with_line || lines_[lang].empty()) return;
   const int x = geo::to_pixels(SAVE_LINE_X * scale), y = geo::to_pixels(SAVE_LINE_Y * scale);
   // A save's line is fitted already and drawn at its size; a longer one (a
   // refused start) smaller. The clip keeps even a bare ellipsis inside.

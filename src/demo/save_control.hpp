@@ -1,9 +1,10 @@
 // Saving a run from the demonstration screen: Ctrl+S or the Save button (at
-// design (1480, 505)), in every mode, writes the history as a CSV file and
-// the chart as a PNG, with what the screen adds (run_saver.hpp); the line under the equipartition
-// readout (design (1000, 622), kept to x 1590) then says how it went, in
-// the language of the moment, until the next save or Start. A failed run's
-// line stands in the same place.
+// design (1460, 505), 130 × 36), in every mode, writes the history as a CSV
+// file and the chart as a PNG, with what the screen adds (run_saver.hpp);
+// the line between the statistics lines and the buttons (design (1000,
+// 780), kept to x 1590) then says how it went, in the language of the
+// moment, until the next save or Start. A failed run's line stands in the
+// same place.
 #pragma once
 
 #include "app/app.hpp"
@@ -45,7 +46,8 @@ class SaveControl {
   // Both languages' lines (English, Russian).
   const std::array<std::string, 2>& lines() const { return lines_; }
 
-  void draw(SDL_Surface* screen, double scale);
+  // The button, and the line unless `with_line` is false (the place is lent).
+  void draw(SDL_Surface* screen, double scale, bool with_line = true);
 
  private:
   app::App& app_;

@@ -1024,8 +1024,8 @@ TEST_F(DemoScreenTest, TheWindowRecordsWhatTheEngineAloneGivesForTheSameScenario
   std::ostringstream window;
   demo::write_history_csv(window, d.history);
 
-  physics::ParticleSystem s(sc.count, sc.radius, sc.width, sc.height, sc.speed, sc.d_radius, sc.distance / 2,
-                            sc.charge, sc.charge_mass, sc.m, 1, 7);
+  physics::ParticleSystem s(sc.count, sc.radius, sc.width, sc.height, sc.speed, sc.d_radius, sc.distance / 2, sc.charge,
+                            sc.charge_mass, sc.m, 1, 7);
   std::ostringstream engine;
   physics::write_run_header(engine);
   double t = 0;

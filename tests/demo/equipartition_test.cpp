@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -119,16 +120,39 @@ TEST(Equipartition, RatiosSpreadAndStuckShareOfAHandMadeWindow) {
   EXPECT_TRUE(std::isnan(e.dipoles[0].k_error));  // four points: no blocks yet
 
   for (bool ru : {true, false}) {
-    const auto lines = demo::readout_lines(e, ru);
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_NE(lines[0].cells[0].find("kT = 2"), std::string::npos);
-    EXPECT_EQ(lines[1].cells.size(), 5u);  // predictions in the header
-    EXPECT_NE(lines[1].cells[1].find("1.5"), std::string::npos);
-    EXPECT_NE(lines[1].cells[4].find("0.82"), std::string::npos);
-    EXPECT_EQ(lines[2].cells[1], "1.5");
-    EXPECT_EQ(lines[3].cells[4], "0.5");
-    EXPECT_NE(lines[4].cells[0].find("25%"), std::string::npos);
+    const demo::ReadoutTable t = demo::readout_table(e, ru);
+    EXPECT_EQ(t.kT_line, "kT = 2");
+    EXPECT_NE(t.stuck_note.find("25%"), std::string::npos);
+    ASSERT_EQ(t.rows.size(), 4u);  // heads, predictions, two dipoles
+    EXPECT_EQ(t.rows[0][1], "<K>/kT");
+    EXPECT_EQ((std::array{t.rows[1][1], t.rows[1][2], t.rows[1][3], t.rows[1][4]}),
+              (std::array<std::string, 4>{"1.50", "1.00", "0.50", "0.82"}));
+    EXPECT_EQ(t.rows[2][1], "—") << "four points: no error yet, so no figure";
+    EXPECT_EQ(t.rows[2][2], "1.00");
+    EXPECT_EQ(t.rows[3][4], "0.50");
   }
+}
+
+TEST(Equipartition, AFigureAndItsErrorShareTheirLastDecimalPlace) {
+  const double nan = std::nan("");
+  struct Case {
+    double value, error;
+    const char* shown;
+  } cases[] = {
+      {1.4973, 0.0412, "1.50 ± 0.04"},
+      {1.4973, 0.0123, "1.497 ± 0.012"},
+      {1.5, 0.0454, "1.50 ± 0.05"},
+      {12.3, 3.2, "12 ± 3"},
+      {1234.4, 160, "1234 ± 160"},
+      {1.5, 0.0, "1.50 ± 0.00"},
+      {0.5, 0.00001234, "0.500000 ± 0.000012"},
+      {1.5, nan, "—"},
+      {nan, 0.1, "—"},
+      {1.5, -0.1, "—"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(demo::with_error(c.value, c.error), c.shown) << c.value << " " << c.error;
+  EXPECT_EQ(demo::two_decimals(0.815), "0.81");
+  EXPECT_EQ(demo::two_decimals(nan), "—");
 }
 
 TEST(Equipartition, WithoutGasOrWithAGasAtRestOneLineSaysThereIsNoTemperature) {
@@ -141,8 +165,11 @@ TEST(Equipartition, WithoutGasOrWithAGasAtRestOneLineSaysThereIsNoTemperature) {
     for (int i = 0; i < 3; ++i) record(h, 1, 1, c.kT, 1, 0, 1, 0, 0);
     const demo::Equipartition e = demo::read_equipartition(h);
     EXPECT_EQ(e.gas, c.gas);
-    EXPECT_EQ(demo::readout_lines(e, true).size(), 1u);
-    EXPECT_EQ(demo::readout_lines(e, false).size(), 1u);
+    for (const bool ru : {true, false}) {
+      const demo::ReadoutTable t = demo::readout_table(e, ru);
+      EXPECT_FALSE(t.kT_line.empty());
+      EXPECT_TRUE(t.rows.empty() && t.stuck_note.empty());
+    }
   }
 }
 

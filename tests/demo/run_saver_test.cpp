@@ -393,9 +393,9 @@ TEST_F(ScreenSaveTest, AFailedSaveShowsOneLineAndLeavesTheRunAsItWas) {
   app_->russian = false;
   EXPECT_EQ(d.save_line(), "Could not save: no folder " + folder.string());
   app_->russian = true;
-  // Only the line is new on screen: in the free area, left of x 1590.
+  // Only the line is new on screen: between the statistics and the buttons, left of x 1590.
   d._update_screen();
-  expect_changes_only_inside(before, frame(), {1000, 622, 590, 650 - 622});
+  expect_changes_only_inside(before, frame(), {1000, 780, 590, 20});
   EXPECT_EQ(tmp.names(), std::vector<std::string>{"file"});
 }
 
@@ -422,10 +422,10 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   TempFolder tmp;
   const ScopedEnv env("DIPOLE_SAVE_DIR", tmp.path.c_str());
   demo::DemoScreen& d = paused_run();
-  // The button: in the free area, 110 × 28 at (1480, 505).
+  // The button: in the free area, 130 × 36 at (1460, 505).
   EXPECT_EQ((std::array{d.save_button.rect.left, d.save_button.rect.top, d.save_button.rect.width,
                         d.save_button.rect.height}),
-            (std::array{1480, 505, 110, 28}));
+            (std::array{1460, 505, 130, 36}));
 
   // Ctrl+S while a value box is focused saves too; a repeat of the held key
   // and Ctrl+Alt+S do not.
@@ -439,7 +439,7 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   d.handle_events({ctrl_s(), repeat, ctrl_s(KMOD_LCTRL | KMOD_LALT)});
   EXPECT_TRUE(d.textbox_charge.focused());
   d._update_screen();
-  expect_changes_only_inside(before, frame(), {1000, 622, 590, 650 - 622});
+  expect_changes_only_inside(before, frame(), {1000, 780, 590, 20});
   std::vector<std::string> names = tmp.names();
   ASSERT_EQ(names.size(), 3u);
   const std::string stem = names[1].substr(0, names[1].size() - 4);
