@@ -5,7 +5,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -21,9 +26,68 @@ std::string current_folder() {
   return ec ? std::string("(unknown working directory)") : dir.string();
 }
 
+std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t big_endian(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
+}
+
+// Why a PNG or JPEG file is cut short or damaged, "" when its frame is
+// whole: a PNG's chunks each within the file with their checksums right, up
+// to IEND; a JPEG from its start marker to its end marker. The decoders
+// would otherwise draw what they could of such a file (a JPEG's missing
+// rows grey) or print lines of their own. Other files: "" (the decoder
+// judges).
+std::string damage(const std::vector<std::uint8_t>& b) {
+  static constexpr std::array<std::uint8_t, 8> PNG{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= PNG.size() && std::equal(PNG.begin(), PNG.end(), b.begin())) {
+    std::size_t at = PNG.size();
+    while (at + 12 <= b.size()) {
+      const std::uint32_t length = big_endian(&b[at]);
+      if (length > b.size() - at - 12) return "a PNG chunk runs past the end of the file (cut short?)";
+      const std::uint8_t* type = &b[at + 4];
+      if (crc32(type, 4 + std::size_t{length}) != big_endian(type + 4 + length)) {
+        return "a PNG chunk's checksum is wrong (damaged file)";
+      }
+      if (std::equal(type, type + 4, "IEND")) return {};
+      at += 12 + std::size_t{length};
+    }
+    return "the PNG file ends before its last chunk (cut short?)";
+  }
+  if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8) {
+    // The end marker, possibly followed by a little padding.
+    const std::size_t from = b.size() > 64 ? b.size() - 64 : 2;
+    for (std::size_t i = b.size() - 1; i > from; --i) {
+      if (b[i - 1] == 0xFF && b[i] == 0xD9) return {};
+    }
+    return "the JPEG file has no end marker (cut short?)";
+  }
+  return {};
+}
+
 }  // namespace
 
 gfx::SurfacePtr load_image(const std::string& file) {
+  {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (const std::string why = in ? damage(bytes) : std::string(); !why.empty()) {
+      throw ImageError("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + why);
+    }
+  }
   SDL_Surface* s = IMG_Load(file.c_str());
   if (s == nullptr) {
     throw ImageError(

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up with a broken image file: each of the nine images in turn, in a
 # copy of the image folder, missing, replaced by an empty file and by garbage
-# bytes.
-# The program must end with status 1 and one line on stderr naming the file;
+# bytes, and cut to its first half.
+# The program must end with status 1 and one line on stderr naming the file,
+# no other line but the chart backend's start-up warning (no decoder's own);
 # no crash, no sanitizer report. A third form keeps the file's first bytes
 # (a real signature) before the garbage: a decoder may still make a picture
 # of it, so there the program may also start normally (it is then stopped).
@@ -19,7 +20,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 garbage() { python3 -c "import random,sys; r=random.Random($2); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range($1)))"; }
 
 for file in "${files[@]}"; do
-  for form in missing empty garbage signed; do
+  for form in missing empty garbage signed cut; do
     dir="$work/$file.$form"
     rm -rf "$dir" && mkdir -p "$dir" && cp -r "$images"/* "$dir"/
     case $form in
@@ -27,6 +28,7 @@ for file in "${files[@]}"; do
       empty) : >"$dir/$file" ;;
       garbage) garbage 4096 "${#file}" >"$dir/$file" ;;
       signed) { head -c 16 "$images/$file"; garbage 4096 7; } >"$dir/$file" ;;
+      cut) head -c $(($(wc -c <"$images/$file") / 2)) "$images/$file" >"$dir/$file" ;;
     esac
     status=0
     (cd "$dir" && exec timeout 30 "$prog") >"$dir/out.txt" 2>"$dir/err.txt" || status=$?
@@ -38,10 +40,13 @@ for file in "${files[@]}"; do
       echo "ok: $what: decoded anyway, the program started"; continue
     fi
     naming=$(grep -c -F "$file" "$dir/err.txt")
+    others=$(grep -v -F "$file" "$dir/err.txt" | grep -c -v '^chart\.chart_backend is still in development')
     if [ "$status" -ne 1 ]; then
       fail "$what: status $status (want 1)"; cat "$dir/err.txt" >&2
     elif [ "$naming" -ne 1 ]; then
       fail "$what: $naming lines name the file (want 1)"; cat "$dir/err.txt" >&2
+    elif [ "$others" -ne 0 ]; then
+      fail "$what: $others lines besides the program's"; cat "$dir/err.txt" >&2
     else
       echo "ok: $what: $(grep -F "$file" "$dir/err.txt")"
     fi
