@@ -4,6 +4,8 @@
 //   [SECTION] Message
 #include "demo/run_saver.hpp"
 
+#include "chart/chart_backend.hpp"
+#include "chart/image_export.hpp"
 #include "platform/platform.hpp"
 #include "plot/backend.hpp"
 
@@ -83,19 +85,27 @@ void write_text_file(const fs::path& file, const std::function<void(std::ostream
   if (!out) throw SaveFailure{errno_or(std::errc::io_error), {}};
 }
 
-// Writes a figure of the chart backend as a PNG file and releases it.
-void write_figure_file(const fs::path& file, plot::Figure& fig) {
-  CloseFigure release{fig};
-  if (fig.canvas == nullptr) throw std::logic_error("the chart has no canvas");
+// Writes a drawn chart as a PNG file.
+void write_png_file(const fs::path& file, SDL_Surface* pixels) {
   errno = 0;
   try {
     const std::u8string name = file.u8string();  // the export takes UTF-8 names everywhere
     // The format follows the extension: .png.
-    fig.canvas->print_figure(std::string(reinterpret_cast<const char*>(name.data()), name.size()));
+    chart::write_image(pixels, std::string(reinterpret_cast<const char*>(name.data()), name.size()));
   } catch (const std::runtime_error&) {
     throw SaveFailure{errno_or(std::errc::io_error), {}};
   }
   if (!png_complete(file)) throw SaveFailure{errno_or(std::errc::no_space_on_device), {}};
+}
+
+// Draws a figure of the chart backend, releases it and returns a copy of its
+// pixels.
+gfx::SurfacePtr drawn(plot::Figure& fig) {
+  CloseFigure release{fig};
+  auto* surface = dynamic_cast<chart::FigureSurface*>(&fig);
+  if (surface == nullptr) throw std::logic_error("the chart backend is not selected");
+  surface->chart_canvas()->draw();
+  return gfx::adopt(SDL_DuplicateSurface(surface->sdl()), "SDL_DuplicateSurface");
 }
 
 std::string numbered(const std::string& stem, int n) { return n == 1 ? stem : stem + "-" + std::to_string(n); }
@@ -159,8 +169,24 @@ std::string save_stem(const std::tm& local) {
   return std::string(buf.data(), n);
 }
 
-SaveResult save_run(const fs::path& folder, const std::string& stem, const SlidingHistory& history, bool russian,
-                    const ShownSeries& shown, const SaveExtras& extras) {
+std::unique_ptr<SaveJob> prepare_save(const SlidingHistory& history, bool russian, const ShownSeries& shown,
+                                      const SaveExtras& extras) {
+  auto job = std::make_unique<SaveJob>(history);
+  job->chart = drawn(build_energy_chart(chart_view(history), russian, shown));
+  if (extras.histograms) {
+    const DistributionData& d = *extras.histograms;
+    if (d.lesson == nullptr || d.gas == nullptr) throw std::invalid_argument("no histograms to save");
+    job->lesson = *d.lesson;
+    job->gas = *d.gas;
+    job->histograms = d;
+    job->histograms->lesson = &*job->lesson;
+    job->histograms->gas = &*job->gas;
+    if (extras.view) job->view = drawn(build_distribution_chart(d, russian, *extras.view));
+  }
+  return job;
+}
+
+SaveResult write_save(const fs::path& folder, const std::string& stem, const SaveJob& job) {
   SaveResult result;
   result.folder = folder;
   SaveResult named;
@@ -181,16 +207,12 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
       return files.back().temporary;
     };
     write_text_file(temporary(".part.csv", ".csv", &named.csv),
-                    [&](std::ostream& out) { write_history_csv(out, history); });
-    write_figure_file(temporary(".part.png", ".png", &named.png),
-                      build_energy_chart(chart_view(history), russian, shown));
-    if (extras.histograms) {
+                    [&](std::ostream& out) { write_history_csv(out, job.history); });
+    write_png_file(temporary(".part.png", ".png", &named.png), job.chart.get());
+    if (job.histograms) {
       write_text_file(temporary(".hist.part.csv", "-histograms.csv", &named.histograms),
-                      [&](std::ostream& out) { write_lesson_histograms(out, *extras.histograms); });
-      if (extras.view) {
-        write_figure_file(temporary(".dist.part.png", "-distributions.png", &named.view),
-                          build_distribution_chart(*extras.histograms, russian, *extras.view));
-      }
+                      [&](std::ostream& out) { write_lesson_histograms(out, *job.histograms); });
+      if (job.view) write_png_file(temporary(".dist.part.png", "-distributions.png", &named.view), job.view.get());
     }
     claim_names(folder, stem, files);
     result.csv = named.csv;
@@ -212,23 +234,27 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
   return result;
 }
 
-SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown, const SaveExtras& extras) {
+SaveResult save_run(const fs::path& folder, const std::string& stem, const SlidingHistory& history, bool russian,
+                    const ShownSeries& shown, const SaveExtras& extras) {
+  std::unique_ptr<SaveJob> job;
   try {
-    SaveResult result =
-        save_run(save_folder(), save_stem(platform::local_time(std::time(nullptr))), history, russian, shown, extras);
-    if (result.ok()) {
-      std::vector<fs::path> written{result.csv, result.png};
-      for (const fs::path& p : {result.histograms, result.view})
-        if (!p.empty()) written.push_back(p);
-      platform::hand_over_saved_files(written);
-    }
-    return result;
-  } catch (const std::exception& e) {  // out of memory on the way to the folder
+    job = prepare_save(history, russian, shown, extras);
+  } catch (const std::exception& e) {  // out of memory for the copy, or the chart's drawing
     SaveResult result;
+    result.folder = folder;
     result.error = std::make_error_code(std::errc::not_enough_memory);
     result.detail = e.what();
     return result;
   }
+  return write_save(folder, stem, *job);
+}
+
+void hand_over(const SaveResult& result) {
+  if (!result.ok()) return;
+  std::vector<fs::path> written{result.csv, result.png};
+  for (const fs::path& p : {result.histograms, result.view})
+    if (!p.empty()) written.push_back(p);
+  platform::hand_over_saved_files(written);
 }
 
 // ---------------------------------------------------------------------------
@@ -251,7 +277,7 @@ SaveMessage save_message(const SaveResult& r, bool ru) {
     std::string tail = ".csv, .png";
     if (!r.histograms.empty()) tail += ", -histograms.csv";
     if (!r.view.empty()) tail += ", -distributions.png";
-    return {ru ? "Сохранено: " : "Saved: ", utf8(r.csv.stem()), tail};
+    return {ru ? "Сохранено: " : "Saved: ", utf8(r.csv.parent_path() / r.csv.stem()), tail};
   }
   const std::string head = ru ? "Не удалось сохранить: " : "Could not save: ";
   const std::string folder = utf8(r.folder);

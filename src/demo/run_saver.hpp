@@ -12,12 +12,14 @@
 #include "demo/distribution_chart.hpp"
 #include "demo/energy_chart.hpp"
 #include "demo/energy_history.hpp"
+#include "geometry/surface.hpp"
 #include "physics/run_record.hpp"
 
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,30 +77,51 @@ struct SaveResult {
   bool ok() const { return !error; }
 };
 
-// Writes the history as `folder`/NAME.csv and the chart as `folder`/NAME.png
-// (exactly as draw_energy_chart draws it, in the language given), and the
-// extras asked for, NAME being `stem`, or stem-2, stem-3, ... when a file of
-// the name (of any of them) exists: an existing file is never replaced.
-// Each file is written under a temporary name in the folder first and given
-// its name only when all are complete, so a failure leaves none of them
-// behind (nor a temporary one). Never throws; the
-// history is only read. The chart backend must be selected
-// (setup_energy_chart).
-// The chart shows the series `shown` shows, as the screen does.
+// What a save writes, taken at the moment of the save on the screen's
+// thread: a copy of the history, the charts as drawn, copies of the
+// histograms. Nothing of it changes while the files are written, on another
+// thread where there is one.
+struct SaveJob {
+  explicit SaveJob(const SlidingHistory& h) : history(h) {}
+  SaveJob(const SaveJob&) = delete;
+  SaveJob& operator=(const SaveJob&) = delete;
+  SlidingHistory history;
+  gfx::SurfacePtr chart;  // the energy chart
+  std::optional<physics::LessonHistograms> lesson;
+  std::optional<physics::Histogram> gas;
+  std::optional<DistributionData> histograms;  // views of `lesson` and `gas`
+  gfx::SurfacePtr view;                        // the distributions view, when asked for
+};
+// On the thread that draws the charts (the plotting layer is not shared
+// between threads). Throws when the copy or a drawing fails.
+std::unique_ptr<SaveJob> prepare_save(const SlidingHistory& history, bool russian, const ShownSeries& shown,
+                                      const SaveExtras& extras);
+
+// Writes the job's history as `folder`/NAME.csv and its chart as
+// `folder`/NAME.png (exactly as draw_energy_chart draws it, in the language
+// given), and the extras asked for, NAME being `stem`, or stem-2, stem-3,
+// ... when a file of the name (of any of them) exists: an existing file is
+// never replaced. Each file is written under a temporary name in the folder
+// first and given its name only when all are complete, so a failure leaves
+// none of them behind (nor a temporary one). Never throws; any thread.
+SaveResult write_save(const std::filesystem::path& folder, const std::string& stem, const SaveJob& job);
+// Both, one after the other; the chart backend must be selected
+// (setup_energy_chart). The chart shows the series `shown` shows, as the
+// screen does.
 SaveResult save_run(const std::filesystem::path& folder, const std::string& stem, const SlidingHistory& history,
                     bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN, const SaveExtras& extras = {});
-// The same in save_folder(), the stem from the local time now; the files
-// saved are then handed to the user (platform::hand_over_saved_files: in
-// the browser, downloads).
-SaveResult save_run(const SlidingHistory& history, bool russian, const ShownSeries& shown = ALL_SERIES_SHOWN,
-                    const SaveExtras& extras = {});
+// The files of a save that succeeded handed to the user
+// (platform::hand_over_saved_files: in the browser, downloads); nothing
+// after a failure.
+void hand_over(const SaveResult& result);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Message
 // ---------------------------------------------------------------------------
 
-// The line after a save, in three pieces; `name` (the file name, or the
-// folder in a failure) is what gets shortened when the line is too long.
+// The line after a save, in three pieces; `name` (the folder and the files'
+// name, or the folder in a failure) is what gets shortened when the line is
+// too long.
 //   "Сохранено: NAME.csv, .png"  /  "Saved: NAME.csv, .png"
 //   with the extras written: "..., -histograms.csv" and ", -distributions.png"
 //   "Не удалось сохранить: <reason>"  /  "Could not save: <reason>"

@@ -3,8 +3,13 @@
 #include "geometry/draw_helpers.hpp"
 #include "ui/screen_kit.hpp"
 
+#include "platform/platform.hpp"
+
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace demo {
@@ -37,14 +42,18 @@ bool SaveControl::is_save_key(const SDL_Event& e) {
 
 bool SaveControl::clicked(geo::Position p) const { return draw::rect_collides_pos(button.rect, p); }
 
+SaveControl::~SaveControl() {
+  if (pending_.valid()) pending_.wait();
+}
+
 void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown, const SaveExtras& extras) {
-  const double scale = app_.scale;
-  const int max_width = geo::to_pixels(SAVE_LINE_RIGHT * scale) - geo::to_pixels(SAVE_LINE_X * scale);
-  const auto width = [this](const std::string& text) {
-    int w = 0;
-    return TTF_SizeUTF8(font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
-  };
+  poll();
   images_ = {};
+  if (pending_.valid()) {
+    lines_ = {"A save is still being written: save again when it is done.",
+              "Сохранение ещё идёт: сохраните снова, когда оно закончится."};
+    return;
+  }
   // Before any step there is no run to save: nothing is written, and the
   // line says so.
   if (!history.has_data()) {
@@ -52,11 +61,48 @@ void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown, 
     return;
   }
   try {
-    const SaveResult result = save_run(history, app_.russian, shown, extras);
-    for (const bool ru : {false, true}) lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
-  } catch (...) {  // out of memory for the line itself
-    lines_ = {"Could not save", "Не удалось сохранить"};
+    std::shared_ptr<const SaveJob> job = prepare_save(history, app_.russian, shown, extras);
+    const std::filesystem::path folder = save_folder();
+    const std::string stem = save_stem(platform::local_time(std::time(nullptr)));
+    auto write = [job, folder, stem] { return write_save(folder, stem, *job); };
+    if (platform::has_worker_threads()) {
+      pending_ = std::async(std::launch::async, std::move(write));
+      lines_ = {"Saving…", "Сохраняется…"};
+    } else {
+      finish(write());
+    }
+  } catch (const std::exception& e) {  // out of memory for the copy, or a chart that cannot be drawn
+    SaveResult failed;
+    failed.error = std::make_error_code(std::errc::not_enough_memory);
+    failed.detail = e.what();
+    try {
+      finish(failed);
+    } catch (...) {
+      lines_ = {"Could not save", "Не удалось сохранить"};
+    }
   }
+}
+
+void SaveControl::poll() {
+  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    finish(pending_.get());
+  }
+}
+
+void SaveControl::wait() {
+  if (pending_.valid()) finish(pending_.get());
+}
+
+void SaveControl::finish(const SaveResult& result) {
+  const double scale = app_.scale;
+  const int max_width = geo::to_pixels(SAVE_LINE_RIGHT * scale) - geo::to_pixels(SAVE_LINE_X * scale);
+  const auto width = [this](const std::string& text) {
+    int w = 0;
+    return TTF_SizeUTF8(font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
+  };
+  hand_over(result);
+  images_ = {};
+  for (const bool ru : {false, true}) lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
 }
 
 void SaveControl::set_lines(std::array<std::string, 2> lines) {
@@ -67,6 +113,7 @@ void SaveControl::set_lines(std::array<std::string, 2> lines) {
 const std::string& SaveControl::line() const { return lines_[app_.russian ? 1 : 0]; }
 
 void SaveControl::draw(SDL_Surface* screen, double scale, bool with_line) {
+  poll();
   if (button_russian_ != app_.russian) {
     button = make_button(app_);
     button_russian_ = app_.russian;

@@ -1,10 +1,14 @@
 // Saving a run from the demonstration screen: Ctrl+S or the Save button (at
 // design (1460, 505), 130 × 36), in every mode, writes the history as a CSV
-// file and the chart as a PNG, with what the screen adds (run_saver.hpp);
-// the line between the statistics lines and the buttons (design (1000,
-// 780), kept to x 1590) then says how it went, in the language of the
-// moment, until the next save or Start. A failed run's line stands in the
-// same place.
+// file and the chart as a PNG, with what the screen adds (run_saver.hpp).
+// The screen's thread takes a copy of what is saved; the files are written
+// on a worker thread where the platform has threads, so the window goes on
+// while 200,000 points are written; the line between the statistics lines
+// and the buttons (design (1000, 780), kept to x 1590) says that it is
+// saving, then how it went, in the language of the moment, until the next
+// save or Start. A save asked for while one is being written is refused
+// with a line (the one being written goes on). A failed run's line stands
+// in the same place.
 #pragma once
 
 #include "app/app.hpp"
@@ -17,6 +21,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <array>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,12 @@ class SaveControl {
   // With nothing recorded since Start (or before any run) it writes nothing
   // and says so.
   void save(const SlidingHistory& history, const ShownSeries& shown, const SaveExtras& extras = {});
+  // A save being written.
+  bool saving() const { return pending_.valid(); }
+  // Takes the result of a save that has been written (each frame does).
+  void poll();
+  // Waits for the save being written, and takes its result.
+  void wait();
   // Another line in its place (English, Russian), or none.
   void set_lines(std::array<std::string, 2> lines);
   void clear() { set_lines({}); }
@@ -49,12 +60,19 @@ class SaveControl {
   // The button, and the line unless `with_line` is false (the place is lent).
   void draw(SDL_Surface* screen, double scale, bool with_line = true);
 
+  // A save being written is finished before the control goes.
+  ~SaveControl();
+  SaveControl(const SaveControl&) = delete;
+  SaveControl& operator=(const SaveControl&) = delete;
+
  private:
+  void finish(const SaveResult& result);
   app::App& app_;
   TTF_Font* font_;
   std::array<std::string, 2> lines_;  // English, Russian
   std::array<gfx::SurfacePtr, 2> images_;
   bool button_russian_;  // the language the button was made in
+  std::future<SaveResult> pending_;
 };
 
 }  // namespace demo

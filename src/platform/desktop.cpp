@@ -22,4 +22,6 @@ void hand_over_saved_files(const std::vector<std::filesystem::path>&) {}
 
 bool fall_back_from_bad_options(const std::string&) { return false; }
 
+bool has_worker_threads() { return true; }
+
 }  // namespace platform

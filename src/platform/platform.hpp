@@ -208,6 +208,10 @@ bool move_without_replacing(const std::filesystem::path& from, const std::filesy
 // the program's in-memory file system as well).
 void hand_over_saved_files(const std::vector<std::filesystem::path>& files);
 
+// Whether work may go to a thread of its own (a save being written): not in
+// the browser, whose build has no threads.
+bool has_worker_threads();
+
 // A bad option of the program's start. Browser (the options come from the
 // page's address): the message is one line in the page and the program
 // starts as it does without options: true. Elsewhere false: the caller

@@ -452,6 +452,7 @@ TEST_F(DemoScreenTest, AFailingStepEndsTheRunAndKeepsTheHistory) {
   fs::create_directories(dir);
   ::setenv("DIPOLE_SAVE_DIR", dir.c_str(), 1);
   d.save();
+  d.save_control.wait();
   ::unsetenv("DIPOLE_SAVE_DIR");
   const auto written = std::distance(fs::directory_iterator(dir), fs::directory_iterator{});
   fs::remove_all(dir);

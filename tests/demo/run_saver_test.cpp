@@ -249,7 +249,8 @@ TEST_F(SaveRunTest, TheExtrasTakeTheirNamesWithTheRunOrNotAtAll) {
   std::ostringstream want;
   demo::write_lesson_histograms(want, *extras.histograms);
   EXPECT_EQ(read_text(r.histograms), want.str());
-  EXPECT_EQ(demo::save_message(r, false).whole(), "Saved: s-2.csv, .png, -histograms.csv, -distributions.png");
+  EXPECT_EQ(demo::save_message(r, false).whole(),
+            "Saved: " + (tmp.path / "s-2").string() + ".csv, .png, -histograms.csv, -distributions.png");
   SDL_Surface* png = IMG_Load(r.view.c_str());
   ASSERT_NE(png, nullptr) << IMG_GetError();
   EXPECT_EQ(std::pair(png->w, png->h), std::pair(1000, 500));
@@ -385,6 +386,8 @@ TEST_F(ScreenSaveTest, AFailedSaveShowsOneLineAndLeavesTheRunAsItWas) {
   demo::write_history_csv(history_before, d.history);
 
   d.handle_events({ctrl_s()});
+  EXPECT_EQ(d.save_line(), "Сохраняется…") << "the files are written on a thread of their own";
+  d.save_control.wait();
   EXPECT_EQ(d.mode, demo::PAUSED);
   std::ostringstream history_after;
   demo::write_history_csv(history_after, d.history);
@@ -438,13 +441,16 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   repeat.key.repeat = 1;
   d.handle_events({ctrl_s(), repeat, ctrl_s(KMOD_LCTRL | KMOD_LALT)});
   EXPECT_TRUE(d.textbox_charge.focused());
+  d.save_control.wait();
   d._update_screen();
   expect_changes_only_inside(before, frame(), {1000, 780, 590, 20});
   std::vector<std::string> names = tmp.names();
   ASSERT_EQ(names.size(), 3u);
   const std::string stem = names[1].substr(0, names[1].size() - 4);
   EXPECT_EQ(names, (std::vector<std::string>{stem + "-histograms.csv", stem + ".csv", stem + ".png"}));
-  EXPECT_EQ(d.save_line(), "Сохранено: " + stem + ".csv, .png, -histograms.csv");
+  // The folder and the name, its middle taken out where the line is too long.
+  EXPECT_TRUE(d.save_line().starts_with("Сохранено: /")) << d.save_line();
+  EXPECT_TRUE(d.save_line().ends_with(stem.substr(stem.size() - 5) + ".csv, .png, -histograms.csv")) << d.save_line();
 
   // The CSV: the header and every point.
   std::ifstream csv(tmp.path / names[1]);
@@ -470,8 +476,9 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   d._update_screen();
   ASSERT_EQ(d.save_button.msg, "Save");
   press(d.save_button);
+  d.save_control.wait();
   EXPECT_EQ(tmp.names().size(), 7u);
-  EXPECT_TRUE(d.save_line().starts_with("Saved: dipoles-")) << d.save_line();
+  EXPECT_TRUE(d.save_line().starts_with("Saved: /")) << d.save_line();
   EXPECT_TRUE(d.save_line().ends_with(", -distributions.png")) << d.save_line();
   d.chart_settings.distributions = false;
   EXPECT_EQ(d.mode, demo::PAUSED);
@@ -491,3 +498,24 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
 }
 
 }  // namespace
+
+TEST_F(ScreenSaveTest, ASaveAskedForWhileOneIsWrittenIsRefusedAndTheFirstCompletes) {
+  TempFolder tmp;
+  const ScopedEnv env("DIPOLE_SAVE_DIR", tmp.path.c_str());
+  demo::DemoScreen& d = paused_run();
+  // A full window: some 35 MB of CSV, long to write.
+  for (int i = 0; i < 200000; ++i) d.history.record({1.0 * i, 2, -3, 4}, 1e-4, {1, 0.5, 0.5, 1, 1, 0});
+  d.handle_events({ctrl_s()});
+  ASSERT_TRUE(d.save_control.saving());
+  d._update_screen();  // the window goes on while it is written
+  d.handle_events({ctrl_s()});
+  EXPECT_EQ(d.save_line(), "Сохранение ещё идёт: сохраните снова, когда оно закончится.");
+  d.save_control.wait();
+  EXPECT_TRUE(d.save_line().starts_with("Сохранено: ")) << d.save_line();
+  const std::vector<std::string> names = tmp.names();
+  ASSERT_EQ(names.size(), 3u) << "one save, whole";
+  std::ifstream csv(tmp.path / names[1]);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(csv, line);) ++lines;
+  EXPECT_EQ(lines, d.history.size() + 1);
+}
