@@ -29,9 +29,10 @@ timeout 60 xdotool search --sync --onlyvisible --class dipole-demo >/dev/null ||
 wait_for opened 'is 1010 810 $GREY && is 0 150 $BLACK && is 299 150 $BLACK && [ "$(count $BOX $BLACK)" = 0 ]'
 
 # run_and_save NAME: Space starts (or Repeat already did), two seconds at
-# x10, Space stops, Ctrl+S; the run's CSV is left in $saves/NAME.csv.
+# x100 (thousands of steps, far from filling the window), Space stops,
+# Ctrl+S; the run's CSV is left in $saves/NAME.csv.
 run_and_save() {
-  xdotool key 2
+  xdotool key 3
   [ "$1" = first ] && xdotool key space
   wait_for "$1_running" '[ "$(count $BOX $BLACK)" -gt 100 ]'
   sleep 2

@@ -142,12 +142,14 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
   const std::vector<geo::Position> places{{1125, 835}, {1425, 835}, {1125, 935}, {1425, 935}};
   const std::map<std::string, int> next_mode{
       {"Начать", ACTIVATED},      {"Start", ACTIVATED},    {"Остановить", PAUSED},     {"Stop", PAUSED},
-      {"Возобновить", ACTIVATED}, {"Continue", ACTIVATED}, {"Завершить", NOT_STARTED}, {"Finish", NOT_STARTED}};
+      {"Возобновить", ACTIVATED}, {"Continue", ACTIVATED}, {"Завершить", NOT_STARTED}, {"Finish", NOT_STARTED},
+      {"Повторить", ACTIVATED},   {"Repeat", ACTIVATED}};
   // Both captions of a button under one name.
   const std::map<std::string, std::string> name_of{
       {"Начать", "Start"},         {"Start", "Start"},       {"Остановить", "Stop"},  {"Stop", "Stop"},
       {"Возобновить", "Continue"}, {"Continue", "Continue"}, {"Завершить", "Finish"}, {"Finish", "Finish"},
-      {"Назад", "Back"},           {"Back", "Back"},         {"RUS/ENG", "RUS/ENG"},  {"", "(none)"}};
+      {"Назад", "Back"},           {"Back", "Back"},         {"RUS/ENG", "RUS/ENG"},  {"", "(none)"},
+      {"Повторить", "Repeat"},     {"Repeat", "Repeat"}};
   std::map<std::string, int> pressed;
   int failures = 0, drags = 0, away = 0, slid = 0;
   long frames = 0;
@@ -214,16 +216,18 @@ TEST_F(FrameSweep, ModesStayTheThreeAndFailuresEndTheRunKeepingTheHistory) {
       press(p);
       // Start refuses a gas that does not fit its start grid: it stays not
       // started.
+      // Repeat starts as Start does, with the last run's seed.
+      const bool starting = name_of.at(caption) == "Start" || name_of.at(caption) == "Repeat";
       const bool refused =
-          name_of.at(caption) == "Start" &&
+          starting &&
           !physics::ParticleSystem::gas_fit_problem(d.particles_number, d.radius, d.width, d.height).empty();
-      frame(context + " press " + caption, name_of.at(caption) == "Start" && !refused);
+      frame(context + " press " + caption, starting && !refused);
       if (HasFatalFailure()) break;
       ++pressed[name_of.at(caption)];
       const auto it = next_mode.find(caption);
       int want = it != next_mode.end() ? it->second : mode_before;
       if (want == ACTIVATED && (threw_ || refused)) want = NOT_STARTED;
-      if (name_of.at(caption) == "Start") poisoned_ = false;
+      if (starting) poisoned_ = false;
       // Right after a run ended, its buttons are still on screen for one
       // press: Stop or Continue then reach a system whose positions cannot
       // be drawn, and the frame ends that run too.
