@@ -32,6 +32,12 @@ for file in "${files[@]}"; do
     esac
     status=0
     (cd "$dir" && exec timeout 30 "$prog") >"$dir/out.txt" 2>"$dir/err.txt" || status=$?
+    # Under wine the one line of a program that ends at once is now and then
+    # lost on its way to the file: such a run is repeated once.
+    if [ "$status" -eq 1 ] && [ ! -s "$dir/err.txt" ]; then
+      status=0
+      (cd "$dir" && exec timeout 30 "$prog") >"$dir/out.txt" 2>"$dir/err.txt" || status=$?
+    fi
     what="$file ($form)"
     if grep -q -e "Sanitizer" -e "runtime error" "$dir/err.txt"; then
       fail "$what: sanitizer report"; sed -n 1,20p "$dir/err.txt" >&2; continue
