@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <new>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -239,14 +240,19 @@ SaveResult save_run(const fs::path& folder, const std::string& stem, const Slidi
   std::unique_ptr<SaveJob> job;
   try {
     job = prepare_save(history, russian, shown, extras);
-  } catch (const std::exception& e) {  // out of memory for the copy, or the chart's drawing
-    SaveResult result;
-    result.folder = folder;
-    result.error = std::make_error_code(std::errc::not_enough_memory);
-    result.detail = e.what();
-    return result;
+  } catch (const std::exception& e) {
+    return unprepared_save(folder, e);
   }
   return write_save(folder, stem, *job);
+}
+
+SaveResult unprepared_save(const fs::path& folder, const std::exception& why) {
+  SaveResult result;
+  result.folder = folder;
+  result.error = std::make_error_code(
+      dynamic_cast<const std::bad_alloc*>(&why) != nullptr ? std::errc::not_enough_memory : std::errc::io_error);
+  result.detail = why.what();
+  return result;
 }
 
 void hand_over(const SaveResult& result) {

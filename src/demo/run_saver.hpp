@@ -16,6 +16,7 @@
 #include "physics/run_record.hpp"
 
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -105,6 +106,9 @@ std::unique_ptr<SaveJob> prepare_save(const SlidingHistory& history, bool russia
 // first and given its name only when all are complete, so a failure leaves
 // none of them behind (nor a temporary one). Never throws; any thread.
 SaveResult write_save(const std::filesystem::path& folder, const std::string& stem, const SaveJob& job);
+// The result of a save that could not be prepared (prepare_save threw):
+// out of memory for bad_alloc, else the failure's own words.
+SaveResult unprepared_save(const std::filesystem::path& folder, const std::exception& why);
 // Both, one after the other; the chart backend must be selected
 // (setup_energy_chart). The chart shows the series `shown` shows, as the
 // screen does.

@@ -71,12 +71,9 @@ void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown, 
     } else {
       finish(write());
     }
-  } catch (const std::exception& e) {  // out of memory for the copy, or a chart that cannot be drawn
-    SaveResult failed;
-    failed.error = std::make_error_code(std::errc::not_enough_memory);
-    failed.detail = e.what();
+  } catch (const std::exception& e) {  // out of memory for the copy, a chart that cannot be drawn, no thread
     try {
-      finish(failed);
+      finish(unprepared_save({}, e));
     } catch (...) {
       lines_ = {"Could not save", "Не удалось сохранить"};
     }
