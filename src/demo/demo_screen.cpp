@@ -210,23 +210,21 @@ void DemoScreen::handle_keys(const std::vector<SDL_Event>& batch) {
     const SDL_Keycode k = e.key.keysym.sym;
     if (k == SDLK_F1 || k == SDLK_QUESTION || (k == SDLK_SLASH && (mod & KMOD_SHIFT) != 0)) help_shown = !help_shown;
     if (k != SDLK_SPACE) continue;
-    if (run_failed_) {  // as a click: the first one only brings Start back
-      run_failed_ = false;
-      run_buttons.invalidate();
-    } else if (mode == NOT_STARTED) {
-      act(RunAction::START);
-    } else {
-      act(mode == ACTIVATED ? RunAction::STOP : RunAction::CONTINUE);
-    }
+    if (bring_start_back()) continue;  // as a click: the first one only brings Start back
+    act(mode == NOT_STARTED ? RunAction::START : (mode == ACTIVATED ? RunAction::STOP : RunAction::CONTINUE));
   }
+}
+
+bool DemoScreen::bring_start_back() {
+  if (!run_failed_) return false;
+  run_failed_ = false;
+  run_buttons.invalidate();
+  return true;
 }
 
 void DemoScreen::_check_buttons(geo::Position mouse_position) {
   // The first click after a failed run only brings Start back.
-  if (run_failed_) {
-    run_failed_ = false;
-    run_buttons.invalidate();
-  }
+  bring_start_back();
   // The buttons on screen; every one is tested (they do not overlap).
   for (const RunAction action : run_buttons.actions_at(mouse_position)) act(action);
   time_warp.click(mouse_position);
@@ -498,10 +496,7 @@ DistributionData DemoScreen::distribution_data() const {
 
 void DemoScreen::pool_gas() {
   const physics::ParticleSystem& ps = *particle_system;
-  gas_speeds_.clear();
-  const double* row = ps.entities.data();
-  for (Eigen::Index i = 0; i < ps.entities.rows(); ++i, row += 4)
-    gas_speeds_.push_back(std::hypot(row[physics::VX], row[physics::VY]));
+  ps.gas_speeds(gas_speeds_);
   gas_pool.push(gas_speeds_, ps.energy_parts().kT, ps.m, history.last_time());
 }
 

@@ -221,7 +221,10 @@ class DemoScreen {
   void act(RunAction action);
   void start(std::optional<std::uint64_t> seed = {});
   void take_parameters();
-  void handle_keys(const std::vector<SDL_Event>& batch);  // Space, F11, F1 / "?"
+  void handle_keys(const std::vector<SDL_Event>& batch);  // Space, F1 / "?"
+  // After a failed run, the first click or Space only brings Start back:
+  // true when this was that one.
+  bool bring_start_back();
   void draw_help_line();
   void fail_run(std::exception_ptr why);
   SlidingHistory::Parts step_parts() const;  // of the state the last step left

@@ -231,6 +231,11 @@ void gas_panel(plot::FigureBase& panel, const DistributionData& data,
   ax.legend({ru ? "газ" : "gas", law_name(LessonHistograms::GAS, ru)}, "upper right", TEXT_SIZE);
 }
 
+// A series' histogram: the window's, or for the gas the pool's.
+const physics::Histogram& histogram_of(const DistributionData& data, Series s) {
+  return s == LessonHistograms::GAS ? *data.gas : data.lesson->histogram(s);
+}
+
 }  // namespace
 
 std::array<physics::Fit, LessonHistograms::SERIES> fit_lesson(const DistributionData& data) {
@@ -246,7 +251,7 @@ std::array<physics::Fit, LessonHistograms::SERIES> fit_lesson(const Distribution
     } else {
       g = data.inefficiency[s < LessonHistograms::TOTAL2 ? 0 : 1];
     }
-    const physics::Histogram& h = s == LessonHistograms::GAS ? *data.gas : data.lesson->histogram(s);
+    const physics::Histogram& h = histogram_of(data, s);
     fits[static_cast<std::size_t>(i)] = physics::fit(
         h, [s](double x) { return LessonHistograms::cdf(s, x); }, std::max(g, 1.0));
   }
@@ -258,8 +263,8 @@ void write_lesson_histograms(std::ostream& out, const DistributionData& data) {
   std::vector<physics::HistogramSeries> series;
   for (int i = 0; i < LessonHistograms::SERIES; ++i) {
     const auto s = static_cast<Series>(i);
-    const physics::Histogram* h = s == LessonHistograms::GAS ? data.gas : &data.lesson->histogram(s);
-    series.push_back({LessonHistograms::name(s), LessonHistograms::law(s), h, &fits[static_cast<std::size_t>(i)]});
+    series.push_back({LessonHistograms::name(s), LessonHistograms::law(s), &histogram_of(data, s),
+                      &fits[static_cast<std::size_t>(i)]});
   }
   physics::write_histograms(out, series);
 }

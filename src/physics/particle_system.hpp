@@ -179,6 +179,9 @@ class ParticleSystem {
   // Dipole i of the set-up from its two grid picks a and b (before halving).
   Dipole place_dipole(int i, Vec2 a, Vec2 b) const;
   double get_average_speed() const;
+  // Every gas particle's speed, hypot(vx, vy), in row order, into `out`
+  // (emptied first; its storage kept for the next call).
+  void gas_speeds(std::vector<double>& out) const;
   void set_average_speed(double value);
 
   // -- Energies (energy.cpp) ------------------------------------------------

@@ -191,6 +191,11 @@ double ParticleSystem::get_average_speed() const {
   return sum / count;
 }
 
+void ParticleSystem::gas_speeds(std::vector<double>& out) const {
+  out.clear();
+  for (int i = 0; i < count; ++i) out.push_back(std::hypot(entities(i, VX), entities(i, VY)));
+}
+
 void ParticleSystem::set_average_speed(double value) {
   if (count == 0) return;
   scale_to_average_speed(value);

@@ -333,9 +333,7 @@ struct LessonRecord {
       }
     }
     if (sys.count <= 0) return;
-    speeds.resize(static_cast<std::size_t>(sys.count));
-    for (int i = 0; i < sys.count; ++i)
-      speeds[static_cast<std::size_t>(i)] = std::hypot(sys.entities(i, physics::VX), sys.entities(i, physics::VY));
+    sys.gas_speeds(speeds);
     histograms.add_gas(speeds, parts.kT, sys.m);
     series[physics::LessonHistograms::GAS].push_back(speeds[0]);
   }
