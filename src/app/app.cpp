@@ -121,7 +121,33 @@ void App::run() {
                           [this] { return !active_screen.animating(); }, IDLE_WAIT_MS);
 }
 
+namespace {
+
+// F11 belongs to the window, not to a screen: its presses are taken out of
+// the queue before the screen's batch is read.
+int take_fullscreen_presses() {
+  SDL_PumpEvents();
+  int presses = 0;
+  SDL_FilterEvents(
+      [](void* count, SDL_Event* e) {
+        if (e->type != SDL_KEYDOWN || e->key.keysym.sym != SDLK_F11) return 1;
+        if (e->key.repeat == 0) ++*static_cast<int*>(count);
+        return 0;
+      },
+      &presses);
+  return presses;
+}
+
+}  // namespace
+
+void App::toggle_fullscreen() {
+  if (!canvas_->toggle_fullscreen()) SDL_Log("full screen: %s", SDL_GetError());
+}
+
+bool App::fullscreen() const { return canvas_->fullscreen(); }
+
 void App::run_frame() {
+  if (take_fullscreen_presses() % 2 == 1) toggle_fullscreen();
   // Local handles keep each screen alive through its own call even when an
   // action replaces it in every App field (e.g. Back on an authors screen
   // that a RUS/ENG press had already replaced).

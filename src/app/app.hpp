@@ -156,11 +156,17 @@ class App {
   // then), instead of holding a core.
   void run();
   static constexpr int IDLE_WAIT_MS = 250;
-  // One pass: _check_events() of the active screen, then _update_screen()
+  // One pass: F11's presses (toggle_fullscreen), _check_events() of the active screen, then _update_screen()
   // of the screen active after that, then the window's title in the language
   // of the moment, then present the window, whole. After an exit request
   // nothing more is drawn.
   void run_frame();
+
+  // F11, on every screen: full screen on or off. The drawing stays at the
+  // window's size, centred on a larger screen. A refusal of the system is
+  // one line on the console; the window stays as it was.
+  void toggle_fullscreen();
+  bool fullscreen() const;
 
   // How frames reach the display ("two x11 shm images", ...).
   std::string present_path() const;

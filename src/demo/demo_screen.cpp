@@ -381,8 +381,11 @@ void DemoScreen::draw_help_line() {
   constexpr double HELP_X = 1000, HELP_Y = 780, HELP_RIGHT = 1590, HELP_FONT = 16;
   if (!help_shown) return;
   const std::string line =
-      app.russian ? "Пробел — пуск/пауза · 1–5 — темп · V — вид · L — лог. ось · Ctrl+S — сохранить · F1 — справка"
-                  : "Space: start/stop · 1-5: time-warp · V: view · L: log axis · Ctrl+S: save · F1: help";
+      app.russian
+          ? "Пробел — пуск/пауза · 1–5 — темп · V — вид · L — лог. ось · Ctrl+S — сохранить · F11 — весь экран · "
+            "F1 — справка"
+          : "Space: start/stop · 1-5: time-warp · V: view · L: log axis · Ctrl+S: save · F11: full screen · "
+            "F1: help";
   if (line != help_text_) {
     help_image_ = ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(HELP_FONT * scale), /*bold=*/false, line,
                                          geo::to_pixels(HELP_RIGHT * scale) - geo::to_pixels(HELP_X * scale));

@@ -113,18 +113,26 @@ class X11Buffers final : public WindowCanvas::Buffers {
     presented_ = false;
   }
 
+  void place(int window_w, int window_h) override {
+    window_w_ = window_w;
+    window_h_ = window_h;
+    dx_ = (window_w - surface_->w) / 2;
+    dy_ = (window_h - surface_->h) / 2;
+  }
+
   bool present(const SDL_Rect* rects, int count) override {
     // The image sent last time is read by now (or will be in a moment):
     // after this, the next frame may draw into it.
     XSync(display_, False);
     XImage* image = images_[static_cast<std::size_t>(current_)].image;
+    if (dx_ > 0 || dy_ > 0) fill_around();
     for (int i = 0; i < count; ++i) {
       const int x0 = std::max(rects[i].x, 0);
       const int y0 = std::max(rects[i].y, 0);
       const int x1 = std::min(rects[i].x + rects[i].w, surface_->w);
       const int y1 = std::min(rects[i].y + rects[i].h, surface_->h);
       if (x1 <= x0 || y1 <= y0) continue;
-      XShmPutImage(display_, window_, gc_, image, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
+      XShmPutImage(display_, window_, gc_, image, x0, y0, x0 + dx_, y0 + dy_, static_cast<unsigned>(x1 - x0),
                    static_cast<unsigned>(y1 - y0), False);
     }
     XFlush(display_);
@@ -133,8 +141,23 @@ class X11Buffers final : public WindowCanvas::Buffers {
   }
 
  private:
+  // Black around the image on a window larger than it.
+  void fill_around() {
+    XSetForeground(display_, gc_, 0);
+    const int right = dx_ + surface_->w, bottom = dy_ + surface_->h;
+    const XRectangle bands[] = {
+        {0, 0, static_cast<unsigned short>(window_w_), static_cast<unsigned short>(std::max(dy_, 0))},
+        {0, static_cast<short>(bottom), static_cast<unsigned short>(window_w_),
+         static_cast<unsigned short>(std::max(window_h_ - bottom, 0))},
+        {0, 0, static_cast<unsigned short>(std::max(dx_, 0)), static_cast<unsigned short>(window_h_)},
+        {static_cast<short>(right), 0, static_cast<unsigned short>(std::max(window_w_ - right, 0)),
+         static_cast<unsigned short>(window_h_)}};
+    XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(bands), 4);
+  }
+
   Display* display_;
   Window window_;
+  int window_w_ = 0, window_h_ = 0, dx_ = 0, dy_ = 0;  // the window's size; where the image goes in it
   GC gc_ = nullptr;
   std::array<ShmImage, 2> images_{};
   SDL_Surface* surface_ = nullptr;

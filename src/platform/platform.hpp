@@ -121,6 +121,16 @@ void run_main_loop(std::function<bool()> running, std::function<void()> frame, s
 // begin_frame(). Between frames (after present()) it holds the frame last
 // drawn. Every frame must be drawn whole: the image a frame is drawn into
 // holds the frame before the last.
+//
+// SDL replaces a window's own surface when the window changes size (full
+// screen on and off, a window manager's resize), and frees the old one.
+// So on SDL's path the canvas's surface is a surface of its own over the
+// window surface's pixels: drawing costs no copy. Once the window's size
+// differs from the size the canvas was made for, the surface takes pixels
+// of its own (the frame so far copied over), and each frame is copied to
+// the window's surface of the moment, centred on black. The shared-memory
+// images are the canvas's own already and never change; they are put in
+// the middle of the window in the same way.
 class WindowCanvas {
  public:
   // Takes over presenting `window` and its surface (SDL_GetWindowSurface),
@@ -144,6 +154,14 @@ class WindowCanvas {
   // "two x11 shm images" or "sdl window surface" (benchmark labels, tests).
   std::string path() const;
 
+  // Turns full screen on or off (SDL_WINDOW_FULLSCREEN_DESKTOP: the display
+  // keeps its mode). False with SDL's error set when SDL refused; the
+  // surface stays valid either way.
+  bool toggle_fullscreen();
+  bool fullscreen() const;
+  // True once frames are copied to a window surface of another size.
+  bool copying() const { return !own_pixels_.empty(); }
+
   // The second image of the X11 path, behind its own interface so that only
   // the X11 build knows X11.
   class Buffers {
@@ -152,12 +170,27 @@ class WindowCanvas {
     virtual SDL_Surface* surface() = 0;
     virtual void begin_frame() = 0;
     virtual bool present(const SDL_Rect* rects, int count) = 0;
+    // The window is `w` × `h`: the images go to its middle, black around.
+    virtual void place(int w, int h) = 0;
   };
 
  private:
+  // SDL's path: the window's size differs from the surface's, or SDL
+  // replaced its surface; the surface takes its own pixels (once) and the
+  // window's present surface becomes the target.
+  void follow_window();
+  void take_own_pixels();
+  bool copy_to_window(const SDL_Rect* rects, int count);
+
   SDL_Window* window_;
   SDL_Surface* surface_ = nullptr;
   std::unique_ptr<Buffers> buffers_;
+  struct FreeSurface {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  std::unique_ptr<SDL_Surface, FreeSurface> own_surface_;  // SDL's path: the surface handed out
+  SDL_Surface* window_surface_ = nullptr;                  // SDL's path: where frames go
+  std::vector<unsigned char> own_pixels_;                  // the surface's pixels once copying
 };
 
 // The two-image presenter for `window`, or null where there is none (not

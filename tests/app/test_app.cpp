@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -153,6 +154,88 @@ TEST(AppFrame, AnExitRequestStopsTheFrameBeforeAnyDrawing) {
   a.run();  // returns because the recorded exit action returns
   EXPECT_EQ(rec.statuses, std::vector<int>{0});
   EXPECT_EQ(log, (std::vector<std::string>{"menu.events", "menu.events-done"}));
+}
+
+// F11 is the window's: the screen never sees it. Each press turns full
+// screen on or off, and the screens' surface stays the one they hold.
+TEST(AppFrame, F11TogglesFullScreenOnEveryScreenWithoutReachingIt) {
+  Recorder rec;
+  app::App a(960, rec.action());
+  SDL_Surface* const surface = a.screen;
+  std::vector<SDL_Keycode> keys;
+  struct KeyScreen {
+    std::vector<SDL_Keycode>& keys;
+    void _check_events() {
+      for (const SDL_Event& e : app::take_event_batch()) {
+        if (e.type == SDL_KEYDOWN) keys.push_back(e.key.keysym.sym);
+      }
+    }
+    void _update_screen() {}
+    void _check_buttons(geo::Position) {}
+  };
+  a.active_screen = app::ScreenRef(std::make_shared<KeyScreen>(KeyScreen{keys}));
+  const auto press = [](SDL_Keycode k, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.repeat = repeat;
+    SDL_PushEvent(&e);
+  };
+  ASSERT_FALSE(a.fullscreen());
+  press(SDLK_F11);
+  press(SDLK_SPACE);
+  a.run_frame();
+  EXPECT_TRUE(a.fullscreen());
+  press(SDLK_F11, /*repeat=*/1);  // a held key does not flicker
+  a.run_frame();
+  EXPECT_TRUE(a.fullscreen());
+  press(SDLK_F11);
+  a.run_frame();
+  EXPECT_FALSE(a.fullscreen());
+  EXPECT_EQ(keys, std::vector<SDL_Keycode>{SDLK_SPACE});
+  EXPECT_EQ(a.screen, surface);
+}
+
+// A window of another size (full screen, a window manager) shows the frame
+// in its middle on black, and the screens keep drawing on the same surface.
+TEST(AppFrame, AResizedWindowShowsTheFrameCentredOnBlack) {
+  Recorder rec;
+  app::App a(640, rec.action());  // 640 x 360
+  SDL_Surface* const surface = a.screen;
+  struct FillScreen {
+    app::App& app;
+    void _check_events() { app::take_event_batch(); }
+    void _update_screen() {
+      SDL_FillRect(app.screen, nullptr, SDL_MapRGB(app.screen->format, 200, 30, 40));
+      const SDL_Rect corner{0, 0, 10, 10};
+      SDL_FillRect(app.screen, &corner, SDL_MapRGB(app.screen->format, 10, 220, 30));
+    }
+    void _check_buttons(geo::Position) {}
+  };
+  a.active_screen = app::ScreenRef(std::make_shared<FillScreen>(FillScreen{a}));
+  a.run_frame();
+  SDL_SetWindowSize(a.window, 800, 500);
+  SDL_PumpEvents();
+  for (int frame = 0; frame < 2; ++frame) {
+    a.run_frame();
+    EXPECT_EQ(a.screen, surface);
+    EXPECT_EQ(geo::Size(a.screen->w, a.screen->h), geo::Size(640, 360));
+    SDL_Surface* shown = SDL_GetWindowSurface(a.window);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(geo::Size(shown->w, shown->h), geo::Size(800, 500));
+    const auto rgb = [&](int x, int y) {
+      Uint8 r, g, b;
+      const auto* row = static_cast<const Uint8*>(shown->pixels) + y * shown->pitch;
+      SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], shown->format, &r, &g, &b);
+      return std::array<int, 3>{r, g, b};
+    };
+    EXPECT_EQ(rgb(0, 0), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(rgb(79, 69), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(rgb(80, 70), (std::array<int, 3>{10, 220, 30}));  // the frame's corner
+    EXPECT_EQ(rgb(90, 80), (std::array<int, 3>{200, 30, 40}));
+    EXPECT_EQ(rgb(719, 429), (std::array<int, 3>{200, 30, 40}));
+    EXPECT_EQ(rgb(720, 430), (std::array<int, 3>{0, 0, 0}));
+  }
 }
 
 TEST(ScreenEvents, EveryPressUsesThePointerNowAndACloseEndsTheBatch) {

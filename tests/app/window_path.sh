@@ -27,6 +27,15 @@ out=$(DIPOLE_PRESENT=sdl "$probe" frames || true)
 expect "SDL's own path on request" "$out" '^present: sdl window surface$'
 expect "frames on the display, SDL's path" "$out" '^frames: 24 of 24 match$'
 
+# F11 on a display-sized window, on both paths: full screen on and off, and
+# every frame still reaches the display.
+for present in x11 sdl; do
+  out=$(DIPOLE_PRESENT=$present "$probe" fullscreen || true)
+  expect "F11 on, $present" "$out" '^fullscreen: on 1920x1080$'
+  expect "F11 off again, $present" "$out" '^fullscreen: off 1920x1080$'
+  expect "frames in and after full screen, $present" "$(grep -c '^frames: 24 of 24 match$' <<<"$out")" '^2$'
+done
+
 out=$(SDL_FRAMEBUFFER_ACCELERATION=1 "$probe")
 expect "user's hint 1 kept" "$out" '^surface: opengl'
 expect "user's hint 1 untouched" "$out" '^hint: 1$'

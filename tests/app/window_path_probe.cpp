@@ -4,6 +4,9 @@
 // argument "frames" it then runs frames of a screen whose picture moves,
 // reads the window back from the X server
 // after each, and prints "frames: N of N match" (or the first that does not).
+// With "fullscreen" the window is display-sized, as the program's is; F11
+// is pressed, the frames are run, F11 is pressed again and they are run
+// once more (the frames are looked for in the middle of the window).
 // Run by window_path.sh under Xvfb.
 #include "app/app.hpp"
 #include "platform/platform.hpp"
@@ -59,7 +62,10 @@ long differing_pixels(app::App& app) {
   Display* display = info.info.x11.display;
   XSync(display, False);
   const SDL_Surface* s = app.screen;
-  XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(s->w),
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return -1;
+  const int dx = (attributes.width - s->w) / 2, dy = (attributes.height - s->h) / 2;
+  XImage* image = XGetImage(display, info.info.x11.window, dx, dy, static_cast<unsigned>(s->w),
                             static_cast<unsigned>(s->h), AllPlanes, ZPixmap);
   if (image == nullptr) return -1;
   long differing = 0;
@@ -91,15 +97,35 @@ int run_frames(app::App& app) {
 
 }  // namespace
 
+// F11 as the user presses it, then frames; prints whether the window is in
+// full screen and its size as the server has it.
+int toggle_and_run(app::App& app) {
+  SDL_Event press{};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = SDLK_F11;
+  SDL_PushEvent(&press);
+  const int status = run_frames(app);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  XWindowAttributes attributes{};
+  if (SDL_GetWindowWMInfo(app.window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
+  }
+  std::printf("fullscreen: %s %dx%d\n", app.fullscreen() ? "on" : "off", attributes.width, attributes.height);
+  return status;
+}
+
 int main(int argc, char** argv) {
   try {
-    app::App app(640, [](int status) { std::exit(status); });
+    const bool fullscreen = argc > 1 && std::strcmp(argv[1], "fullscreen") == 0;
+    app::App app(fullscreen ? 1920 : 640, [](int status) { std::exit(status); });
     const std::string renderer = platform::surface_renderer(app.window);
     std::printf("surface: %s\n", renderer.empty() ? "native" : renderer.c_str());
     const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     std::printf("hint: %s\n", hint != nullptr ? hint : "(unset)");
     std::printf("present: %s\n", app.present_path().c_str());
     if (argc > 1 && std::strcmp(argv[1], "frames") == 0) return run_frames(app);
+    if (fullscreen) return toggle_and_run(app) | toggle_and_run(app);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "window_path_probe: %s\n", e.what());
     return 1;

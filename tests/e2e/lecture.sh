@@ -4,7 +4,8 @@
 # started, its sliders set); Space starts, Space stops, Ctrl+S saves; Finish,
 # Repeat, Space stops, Ctrl+S saves again: both saved runs begin with the same
 # 1000 points, which are dipole-sim's for the same scenario and seed. F1
-# shows the keys' line. Back, Exit: status 0.
+# shows the keys' line; F11 turns full screen on and off. Back, Exit:
+# status 0.
 #   lecture.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER DIPOLE_SIM
 set -euo pipefail
 prog=$1 images=$2 out=$3 sim=$4
@@ -66,6 +67,15 @@ echo "ok: the run and its repeat begin with dipole-sim's 1000 points, to the bit
 wait_for before_help 'true'
 xdotool key F1
 wait_for help '[ "$(python3 "$here/colors.py" same "$shot" "$out/before_help.png" 1000 778 1590 800)" = 0 ]'
+
+# F11 twice: full screen on and off, the window's own (the screen does not
+# take it as a key); the demonstration is drawn as before all the while.
+for state in on off; do
+  xdotool key F11
+  sleep 0.5
+  wait_for "fullscreen_$state" '[ "$(python3 "$here/colors.py" same "$shot" "$out/help.png" 0 0 1920 1080)" = 1 ]'
+done
+echo "ok: F11 on and off, the picture unchanged"
 
 click 1125 935  # Back
 wait_for menu 'is 760 610 $GREY'
