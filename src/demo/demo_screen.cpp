@@ -342,23 +342,6 @@ std::optional<std::uint64_t> DemoScreen::run_seed() const {
   return has_run_ ? std::optional<std::uint64_t>(particle_system->seed()) : std::nullopt;
 }
 
-namespace {
-
-// What a scenario sets beside its ten values: the time-warp, the series
-// shown and the chart's view.
-struct ScenarioExtras {
-  std::string_view name;
-  int warp;
-  ShownSeries shown;
-};
-constexpr std::array<ScenarioExtras, 3> SCENARIO_EXTRAS{{
-    {"equipartition", 4, {true, true, true, false}},  // the total, far above, hidden
-    {"binding", 4, ALL_SERIES_SHOWN},
-    {"no-gas", 0, ALL_SERIES_SHOWN},
-}};
-
-}  // namespace
-
 bool DemoScreen::apply_scenario(const physics::Scenario& s) {
   if (mode != NOT_STARTED) return false;
   const std::array<double, PARAMETERS> values{double(s.count), s.speed,    s.radius, s.width,       s.height,
@@ -368,10 +351,10 @@ bool DemoScreen::apply_scenario(const physics::Scenario& s) {
     panel.box(i).set_value(panel.slider(i).get_value());
   }
   take_parameters();
-  for (const ScenarioExtras& x : SCENARIO_EXTRAS) {
-    if (x.name != s.name) continue;
-    time_warp.set(x.warp);
-    shown_series = x.shown;
+  for (const ScenarioLook& look : SCENARIO_LOOKS) {
+    if (look.name != s.name) continue;
+    time_warp.set(look.warp);
+    shown_series = look.shown;
     chart_settings.distributions = false;
   }
   return true;

@@ -15,9 +15,8 @@ ScenarioControl::ScenarioControl(app::App& app) : app_(app) {}
 
 const widgets::OptionBox& ScenarioControl::box() {
   if (!box_ || russian_ != app_.russian) {
-    const auto& labels = app_.russian ? SCENARIO_LABELS_RU : SCENARIO_LABELS_EN;
     std::vector<std::string> options{app_.russian ? "Сценарий…" : "Scenario…"};
-    options.insert(options.end(), labels.begin(), labels.end());
+    for (const ScenarioLook& look : SCENARIO_LOOKS) options.emplace_back(app_.russian ? look.label_ru : look.label_en);
     box_ = std::make_unique<widgets::OptionBox>(X, Y, W, H, COLOR, HIGHLIGHT, FONT, std::move(options), app_,
                                                 chosen_ + 1, /*back=*/true);
     russian_ = app_.russian;

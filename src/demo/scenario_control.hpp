@@ -6,19 +6,39 @@
 #pragma once
 
 #include "app/app.hpp"
+#include "demo/energy_chart.hpp"
+#include "physics/scenarios.hpp"
 #include "widgets/option_box.hpp"
 
 #include <SDL2/SDL.h>
 
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace demo {
 
-// The scenarios' names on the list, in the order of physics::SCENARIOS.
-inline constexpr std::array<const char*, 3> SCENARIO_LABELS_RU{"Равнораспределение", "Слипание", "Без газа"};
-inline constexpr std::array<const char*, 3> SCENARIO_LABELS_EN{"Equipartition", "Binding", "No gas"};
+// What the demonstration shows of each scenario, in the order of
+// physics::SCENARIOS: its name on the list, and what it sets beside its ten
+// values (the time-warp setting and the series shown).
+struct ScenarioLook {
+  std::string_view name;  // physics::Scenario::name
+  const char* label_ru;
+  const char* label_en;
+  int warp;
+  ShownSeries shown;
+};
+inline constexpr std::array<ScenarioLook, physics::SCENARIOS.size()> SCENARIO_LOOKS{{
+    {"equipartition",
+     "Равнораспределение",
+     "Equipartition",
+     4,
+     {true, true, true, false}},  // the total, far above, hidden
+    {"binding", "Слипание", "Binding", 4, ALL_SERIES_SHOWN},
+    {"breaking-apart", "Распад", "Breaking apart", 2, {true, true, true, false}},
+    {"no-gas", "Без газа", "No gas", 0, ALL_SERIES_SHOWN},
+}};
 
 class ScenarioControl {
  public:

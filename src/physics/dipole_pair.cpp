@@ -3,6 +3,7 @@
 // pair together and takes it apart.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "physics/particle_system.hpp"
 
@@ -61,7 +62,10 @@ void ParticleSystem::runge_knuta_4(double h) {
 // Ends 0, 1 are dipole 1's positive and negative ends, 2, 3 dipole 2's. The
 // pair sticks when its closest ends are of opposite sign and within r, and
 // comes apart when they drift beyond r or the closest pair is of like sign.
-// A tie between a like and an opposite pair counts for both rules.
+// A tie between a like and an opposite pair counts for both rules. A pair
+// an impact broke apart does not stick again while its closest opposite ends
+// part (or slide past each other) within r: once they are beyond r, or close
+// in again, it may.
 void ParticleSystem::apply_sticking_rule() {
   const auto end = [&](int e) {
     const Dipole& d = dipoles[e / 2];
@@ -82,8 +86,9 @@ void ParticleSystem::apply_sticking_rule() {
     dipoles[0].c_vel = dipoles[1].c_vel = c_vel;
     dipoles[0].w = dipoles[1].w = w;
   };
+  if (parting && (distance > r || !(opening_rate() >= 0))) parting = false;
   if (dipoles[0].state == DipoleState::NORMAL) {
-    if (distance <= r && opposite) {
+    if (distance <= r && opposite && !parting) {
       set_state(DipoleState::STUCK);
       share_velocities();
     }
@@ -92,6 +97,24 @@ void ParticleSystem::apply_sticking_rule() {
   } else {
     share_velocities();
   }
+}
+
+// The closest pair of opposite ends (dipole 1's end a, dipole 2's end b),
+// as free dipoles' ends: (q_a − q_b)·(v_a − v_b), positive while they part,
+// negative while they close in.
+double ParticleSystem::opening_rate() const {
+  double closest = std::numeric_limits<double>::infinity(), rate = 0;
+  for (int a = 0; a < 2; ++a) {
+    const ChargeEnd ea = charge_end(a);
+    const ChargeEnd eb = charge_end(a == 0 ? 3 : 2);
+    const Vec2 d = ea.q - eb.q;
+    const double dist = length(d);
+    if (dist < closest) {
+      closest = dist;
+      rate = dot(d, ea.v - eb.v);
+    }
+  }
+  return rate;
 }
 
 // A stuck pair turns about its midpoint c by φ = w1·dt and drifts:

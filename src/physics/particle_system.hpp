@@ -216,6 +216,12 @@ class ParticleSystem {
   int last_substeps = 0;
   double last_correction = 0;
 
+  // A stuck pair that a gas impact broke apart: it does not stick again
+  // before its closest opposite ends have been farther apart than r.
+  bool parting = false;
+  // Stuck pairs broken apart by a gas impact since the set-up.
+  long breakups = 0;
+
   // The phases of proceed, in order; public so that tests can run one alone.
   void reset_collision_sums();      // 1  dv, dw = 0
   void rebase_energy_if_changed();  // 2  new baselines after charge/mass edits
@@ -268,6 +274,12 @@ class ParticleSystem {
   void scale_to_average_speed(double value);  // set_average_speed without the energy kept
   void move_stuck_pair(double dt);
   double stuck_inertia() const;  // of the stuck pair about its midpoint
+  // Whether the contact of gas row `row` with end e of a stuck pair at time
+  // t breaks the pair (see step.cpp); when it does, the pair is made two
+  // free dipoles moving as the rigid pair did.
+  bool breaks_pair(int e, int row, double t, double dt);
+  // Of two free dipoles: how fast their closest opposite ends part.
+  double opening_rate() const;
   bool meet_charge(const ChargeEnd& end, int row, double t, double t0, double dt, Vec2& dvel, double& dspin);
   void meet_gas(int i, int j, double t, double dt);
   void keep_row_inside(int i);

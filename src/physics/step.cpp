@@ -27,6 +27,14 @@
 // - A stuck pair is one rigid body: a contact's impulse acts on the pair's
 //   mass and moment of inertia about its midpoint, and both dipoles take the
 //   same change, so the pair stays rigid and its potential energy constant.
+// - An impact hard enough breaks a stuck pair (collision-induced
+//   dissociation): when the impulse the particle would give the hit dipole
+//   alone puts more kinetic energy into its motion relative to its partner
+//   than binds the pair (−potential energy), the pair comes apart there, the
+//   hit dipole takes that impulse alone, and the pair does not stick again
+//   before its ends have parted beyond r. Both dipoles then move as the
+//   rigid pair did at that moment (centre velocity V + w × arm, spin w),
+//   which keeps the kinetic energy. A weaker impact moves the rigid pair.
 // - Rescaling when the dipoles and the gas have no kinetic energy at all: no
 //   factor can reach a positive target, so the velocities stay 0 (no division
 //   by zero); a negative target still fails.
@@ -173,6 +181,7 @@ void ParticleSystem::move_dipoles(double dt, bool forced, const ContactPasses& c
     --contacts_left;
     Vec2 dvel;
     double dspin;
+    if (dipoles[0].state == DipoleState::STUCK && !forced && breaks_pair(c.end, c.row, c.t, dt)) ++breakups;
     if (meet_charge(charge_end(c.end), c.row, c.t, c.t, dt, dvel, dspin)) {
       for (int k = 0; k < 2; ++k) {
         if (!takes_impulse(c.end, k)) continue;
@@ -184,6 +193,54 @@ void ParticleSystem::move_dipoles(double dt, bool forced, const ContactPasses& c
     if (!(t0 < dt)) break;
   }
   reflect_dipoles();  // the step ends with every charge inside the walls
+}
+
+// The energy an impact puts into the hit dipole's motion relative to its
+// partner, for two equal bodies (mass M, moment I) one of which takes the
+// impulse: (M/2)·|Δv|²/2 + (I/2)·Δw²/2, with Δv and Δw the free dipole's
+// changes (its end's velocity is the rigid pair's there). The pair breaks
+// when that is more than binds it, −potential energy (0 for a pair that does
+// not attract), and the impulse does not close the closest opposite ends
+// (it opens them, or turns one past the other): an impact that drives the
+// dipole into its partner leaves the pair stuck.
+bool ParticleSystem::breaks_pair(int e, int row, double t, double dt) {
+  const int k = e / 2;
+  const ChargeEnd rigid = charge_end(e);
+  const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(row);
+  const Vec2 d = gas_at(row, t, dt) - rigid.q;
+  const double dist = length(d);
+  if (!(dist > 0)) return false;
+  const Vec2 n(d.x() / dist, d.y() / dist);
+  const double u = (g[VX] - rigid.v.x()) * n.x() + (g[VY] - rigid.v.y()) * n.y();
+  if (!(u < 0)) return false;
+  const double mass = 2 * charge_mass, inertia = moment_of_inertia();
+  const Vec2 lever = rigid.q - dipoles[k].pos;
+  const double arm = cross(lever, n);
+  const double impulse = -2 * u / (1 / m + 1 / mass + arm * arm / inertia);
+  const double kick = impulse / mass, spin = impulse * arm / inertia;
+  const double relative = (mass / 2) * (kick * kick) / 2 + (inertia / 2) * (spin * spin) / 2;
+  if (!(relative > std::max(0.0, -get_full_potential()))) return false;
+  // Two free dipoles moving as the pair does; the hit one kicked.
+  const std::array<Dipole, 2> stuck = dipoles;
+  const Vec2 mid = (dipoles[0].pos + dipoles[1].pos) / 2;
+  for (Dipole& p : dipoles) {
+    const Vec2 a = p.pos - mid;
+    p.c_vel += p.w * Vec2(-a.y(), a.x());
+    p.state = DipoleState::NORMAL;
+  }
+  const Vec2 to_body = -impulse * n;
+  dipoles[k].c_vel += to_body / mass;
+  dipoles[k].w += cross(lever, to_body) / inertia;
+  const bool opens = !(opening_rate() < 0);
+  dipoles = stuck;
+  if (!opens) return false;
+  for (Dipole& p : dipoles) {
+    const Vec2 a = p.pos - mid;
+    p.c_vel += p.w * Vec2(-a.y(), a.x());
+    p.state = DipoleState::NORMAL;
+  }
+  parting = true;
+  return true;
 }
 
 double ParticleSystem::longest_substep() const {

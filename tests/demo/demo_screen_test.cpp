@@ -938,8 +938,17 @@ TEST_F(DemoScreenTest, AScenarioSetsItsValuesWhileNotStartedAndSlidersStillWork)
   ASSERT_TRUE(d.apply_scenario(*physics::find_scenario("no-gas")));
   EXPECT_EQ((std::array{d.particles_number, int(d.width), int(d.charge)}), (std::array{0, 1500, 1}));
   EXPECT_EQ(d.warp, 0);
-  // The list under the chart: its head, then the row of "Слипание".
+  ASSERT_TRUE(d.apply_scenario(*physics::find_scenario("breaking-apart")));
+  EXPECT_EQ((std::array{d.particles_number, int(d.speed), int(d.charge)}), (std::array{300, 50000, 2}));
+  EXPECT_EQ(d.warp, 2);
+  // Every scenario has its row, in the engine's order, under its own name.
   const widgets::OptionBox& list = d.scenario_control.box();
+  ASSERT_EQ(list.option_list.size(), physics::SCENARIOS.size() + 1);
+  for (std::size_t i = 0; i < physics::SCENARIOS.size(); ++i) {
+    EXPECT_EQ(demo::SCENARIO_LOOKS[i].name, physics::SCENARIOS[i].name);
+    EXPECT_EQ(list.option_list[i + 1], demo::SCENARIO_LOOKS[i].label_ru);
+  }
+  // The list under the chart: its head, then the row of "Слипание".
   EXPECT_GE(list.rect.left, 0);
   EXPECT_LE(list.rect.left + list.rect.width, 1000);
   EXPECT_GE(list.rect.top, 1000);

@@ -32,7 +32,7 @@ TEST(Launch, EachBadOptionIsNamed) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {{"--scenario", "lecture"}, "--scenario: 'lecture' is no scenario; there are equipartition, binding, no-gas"},
+      {{"--scenario", "lecture"}, "--scenario: 'lecture' is no scenario; there are equipartition, binding, breaking-apart, no-gas"},
       {{"--seed", "-1"}, "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
       {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is not a whole number"},
       {{"--seed=7x"}, "--seed: '7x' is not a whole number"},

@@ -31,7 +31,7 @@ while IFS='|' read -r want fragment args; do
   fi
 done <<'TABLE'
 # Values that do not parse name their option.
-2|--scenario: 'lecture' is no scenario; there are equipartition, binding, no-gas|--scenario lecture
+2|--scenario: 'lecture' is no scenario; there are equipartition, binding, breaking-apart, no-gas|--scenario lecture
 2|--count: 99999 particles of radius 1 do not fit a 300 × 300 box|--scenario binding --count 99999
 0||--scenario no-gas --steps 3
 0||--scenario equipartition --charge 2 --steps 3

@@ -3,6 +3,7 @@
 // the plain step kept bit for bit where nothing is met.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -82,7 +83,7 @@ TEST(Resolution, StuckPairStaysRigidUnderGasImpacts) {
   // end of dipole 2 at (155, 150).
   s.dipoles[0] = Dipole({135, 150}, 15, 0);
   s.dipoles[1] = Dipole({170, 150}, 15, 0);
-  s.charge = 1e-6;  // too weak to matter; the pair stays stuck while the rule holds
+  s.charge = 3;  // binds far more strongly than any impact of this gas can break
   s.proceed(DEMO_DT);
   ASSERT_EQ(s.dipoles[0].state, DipoleState::STUCK);
   const auto spans = [&] {
@@ -103,6 +104,54 @@ TEST(Resolution, StuckPairStaysRigidUnderGasImpacts) {
     ASSERT_EQ(s.dipoles[0].c_vel, s.dipoles[1].c_vel);
   }
   EXPECT_GT(stuck_steps, 50) << "long enough for many gas impacts";
+}
+
+// One particle meets a stuck pair at rest (head to tail along x, dipole 2's
+// outer end at (185, 150)). Only an impact that gives the hit dipole more
+// energy relative to its partner than binds them, and that opens the
+// closest ends, breaks the pair; the two then move apart as free dipoles and
+// do not stick again while their ends part. (Each particle stays clear of
+// the walls within the step: a path bent by a wall is not a straight one.)
+TEST(Resolution, OnlyAHardImpactThatOpensTheBondBreaksAStuckPair) {
+  struct Case {
+    const char* what;
+    Vec2 at, velocity;
+    bool breaks;
+  };
+  const Case cases[] = {
+      {"hard, from above onto the outer end: turns the inner end away", {185, 157}, {0, -1e6}, true},
+      {"gentle, from above", {185, 157}, {0, -2e3}, false},
+      {"hard, along the axis: drives the dipole into its partner", {192, 150}, {-1e6, 0}, false},
+  };
+  for (const auto& c : cases) {
+    ParticleSystem s(1, 1, 300, 300, 5000, 5, 15, 1, 1, 1, 1, 5);
+    s.dipoles[0] = Dipole({135, 150}, 15, 0);
+    s.dipoles[1] = Dipole({170, 150}, 15, 0);
+    s.entities(0, X) = 20;  // out of the way while the pair sticks
+    s.entities(0, Y) = 20;
+    s.entities(0, VX) = s.entities(0, VY) = 0;
+    s.proceed(DEMO_DT);
+    ASSERT_EQ(s.dipoles[0].state, DipoleState::STUCK) << c.what;
+    const double binding = -s.get_full_potential();
+    ASSERT_GT(binding, 0) << c.what;
+    s.entities(0, X) = c.at.x();
+    s.entities(0, Y) = c.at.y();
+    s.entities(0, VX) = c.velocity.x();
+    s.entities(0, VY) = c.velocity.y();
+    s.prev_charge = 0;  // the particle's energy joins the energy held
+    s.proceed(DEMO_DT);
+    EXPECT_EQ(s.breakups, c.breaks ? 1 : 0) << c.what;
+    EXPECT_EQ(s.dipoles[0].state, c.breaks ? DipoleState::NORMAL : DipoleState::STUCK) << c.what;
+    if (!c.breaks) continue;
+    const auto [a_plus, a_minus] = s.dipoles[0].get_positions();
+    const auto [b_plus, b_minus] = s.dipoles[1].get_positions();
+    const double opposite = std::min(length(a_plus - b_minus), length(a_minus - b_plus));
+    EXPECT_TRUE(s.parting || opposite > s.r) << c.what << ": free to stick again within r";
+    for (int step = 0; step < 20; ++step) {
+      s.update_dipole_pair(DEMO_DT / 10);
+      ASSERT_EQ(s.dipoles[0].state, DipoleState::NORMAL) << c.what << ", step " << step;
+    }
+  }
 }
 
 // Where nothing is met and one sub-step suffices, the step is the plain one

@@ -240,8 +240,17 @@ struct StepAudit {
   long long steps = 0, substeps = 0, outside = 0;
   int most_substeps = 0;
   double largest_correction = 0;
+  // The pair: steps that ended stuck, how often it stuck, how often an
+  // impact broke it apart.
+  long long stuck_steps = 0, stickings = 0, breakups = 0;
+  bool was_stuck = false;
   void add(const ParticleSystem& s) {
     ++steps;
+    const bool stuck = s.dipoles[0].state == physics::DipoleState::STUCK;
+    stuck_steps += stuck ? 1 : 0;
+    stickings += stuck && !was_stuck ? 1 : 0;
+    was_stuck = stuck;
+    breakups = s.breakups;
     substeps += s.last_substeps;
     most_substeps = std::max(most_substeps, s.last_substeps);
     largest_correction = std::max(largest_correction, s.last_correction);
@@ -266,6 +275,9 @@ void print_summary(std::ostream& out, const Options& o, long long recorded, cons
         << " on average, " << audit.most_substeps << " at most; largest rescaling correction "
         << audit.largest_correction << " of the total energy; charges outside the box after " << audit.outside
         << " steps\n";
+    out << "pair: stuck after " << audit.stuck_steps << " of the steps (share "
+        << static_cast<double>(audit.stuck_steps) / static_cast<double>(audit.steps) << "); stuck " << audit.stickings
+        << " times, broken apart by a gas impact " << audit.breakups << " times\n";
   }
   const double kt = gas_kt.mean;
   for (int k = 0; k < 2; ++k) {
