@@ -7,6 +7,18 @@
 
 namespace physics {
 
+namespace {
+
+// Candidates tested together in pairs_within where the cells hold at least
+// CROWDED rows on average; the sorted rows carry CHUNK rows of padding after
+// the last. (A gas at speed 50000 in the default box: 0.6 rows a cell, and a
+// chunk of 4 saves a quarter of the search; at speed 500: 0.25, and the plain
+// loop is twice as fast.)
+constexpr int CHUNK = 4;
+constexpr double CROWDED = 0.4;
+
+}  // namespace
+
 // Why no touching pair is ever missed. Cells are w ≥ min_cell·(1 + CELL_MARGIN)
 // wide and a row's cell is floor(x/w). For rows less than min_cell apart in
 // x, the exact quotients differ by at most 1 − CELL_MARGIN; rounding moves
@@ -39,9 +51,11 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
   cx_of_.resize(rows);
   cy_of_.resize(rows);
   cell_y_.resize(rows);
-  x_.resize(rows);
-  y_.resize(rows);
-  reach_.assign(rows, 0);
+  x_.resize(rows + CHUNK);
+  y_.resize(rows + CHUNK);
+  reach_.assign(rows + CHUNK, 0);
+  std::fill(x_.begin() + rows, x_.end(), 0.0);
+  std::fill(y_.begin() + rows, y_.end(), 0.0);
   // Count, sum, place: rows keep their ascending order within a cell.
   for (int i = 0; i < rows; ++i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
@@ -72,31 +86,86 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
 // from the earlier row of a shared cell, or else from the row whose cell has
 // the other to its right or in one of the three cells above it. The later
 // rows of a cell and the cell to its right are one range of the sorted rows;
-// the three cells above are another. The two ranges are walked as one loop:
-// its length is the one branch per row that depends on the data.
+// the three cells above are another. The two ranges are walked as one loop.
+//
+// The branches that depend on the data cost most here, as mispredictions.
+// Where cells are crowded (a fast gas, whose cells are wide) a row has a few
+// candidates, a varying number, and the loop's end would be mispredicted
+// nearly every row: there the candidates go CHUNK at a time, the last
+// chunk's spare ones masked off (they read real rows, or the padding after
+// the last), so that most rows take one chunk; and every candidate is
+// written out, only a hit advancing the count, so that the test is no
+// branch either. Where cells are sparse, most rows have no candidate and
+// the plain loop predicts well.
 void ContactGrid::pairs_within(double base, std::vector<std::uint64_t>& pairs) const {
-  pairs.clear();
   const int rows = static_cast<int>(order_.size());
+  const double per_cell = static_cast<double>(rows) / (static_cast<double>(ncx_) * static_cast<double>(ncy_));
+  const std::size_t n = per_cell >= CROWDED ? candidates<CHUNK>(base) : candidates<1>(base);
+  // Sorted positions back to rows, each pair as (lower << 32 | higher).
+  const int* const order = order_.data();
+  pairs.resize(n);
+  for (std::size_t h = 0; h < n; ++h) {
+    const std::uint64_t p = scratch_[h];
+    const auto i = static_cast<std::uint64_t>(order[p >> 32]), j = static_cast<std::uint64_t>(order[p & 0xffffffffu]);
+    pairs[h] = i < j ? i << 32 | j : j << 32 | i;
+  }
+}
+
+// The candidates that hit, as sorted positions (a << 32 | b), into scratch_;
+// returns how many. The scratch buffer only grows: after the first step
+// nothing is allocated.
+template <int Chunk>
+std::size_t ContactGrid::candidates(double base) const {
+  const int rows = static_cast<int>(order_.size());
+  // Locals, so that nothing is loaded again from the members after a store
+  // into the output (which the compiler must otherwise assume may alias).
+  const int* const cell_x = cell_x_.data();
+  const int* const cell_y = cell_y_.data();
+  const int* const start = start_.data();
+  const double* const xs = x_.data();
+  const double* const ys = y_.data();
+  const double* const reach = reach_.data();
+  const int ncx = ncx_, ncy = ncy_;
+  std::size_t n = 0;
+  if (scratch_.size() < 64) scratch_.resize(64);
+  std::uint64_t* out = scratch_.data();
   for (int a = 0; a < rows; ++a) {
-    const int x = cell_x_[a], y = cell_y_[a], c = y * ncx_ + x;
-    const int right_end = start_[x + 1 < ncx_ ? c + 2 : c + 1];
+    const int x = cell_x[a], y = cell_y[a], c = y * ncx + x;
+    const int right_end = start[x + 1 < ncx ? c + 2 : c + 1];
     int above_begin = right_end, above_end = right_end;
-    if (y + 1 < ncy_) {
-      above_begin = start_[c + ncx_ - (x > 0 ? 1 : 0)];
-      above_end = start_[c + ncx_ + (x + 1 < ncx_ ? 2 : 1)];
+    if (y + 1 < ncy) {
+      above_begin = start[c + ncx - (x > 0 ? 1 : 0)];
+      above_end = start[c + ncx + (x + 1 < ncx ? 2 : 1)];
     }
     const int first = right_end - a - 1, count = first + above_end - above_begin;
     const int jump = above_begin - right_end;  // from the first range's end to the second's start
-    const double px = x_[a], py = y_[a], ra = base + reach_[a];
-    for (int k = 0; k < count; ++k) {
+    if (scratch_.size() < n + static_cast<std::size_t>(count) + Chunk) {
+      scratch_.resize(2 * (n + static_cast<std::size_t>(count) + Chunk));
+      out = scratch_.data();
+    }
+    const double px = xs[a], py = ys[a], ra = base + reach[a];
+    const auto high = static_cast<std::uint64_t>(a) << 32;
+    const auto test = [&](int k) {
       const int b = a + 1 + k + (k < first ? 0 : jump);
-      const double dx = x_[b] - px, dy = y_[b] - py, limit = ra + reach_[b];
-      if (dx * dx + dy * dy < limit * limit) {
-        const auto i = static_cast<std::uint64_t>(order_[a]), j = static_cast<std::uint64_t>(order_[b]);
-        pairs.push_back(i < j ? i << 32 | j : j << 32 | i);
+      const double dx = xs[b] - px, dy = ys[b] - py, limit = ra + reach[b];
+      out[n] = high | static_cast<std::uint32_t>(b);
+      n += (k < count) & (dx * dx + dy * dy < limit * limit) ? 1 : 0;
+    };
+    if constexpr (Chunk == 1) {
+      // Sparse cells: hits are rare, and a branch on them predicts well.
+      for (int k = 0; k < count; ++k) {
+        const int b = a + 1 + k + (k < first ? 0 : jump);
+        const double dx = xs[b] - px, dy = ys[b] - py, limit = ra + reach[b];
+        if (dx * dx + dy * dy < limit * limit) out[n++] = high | static_cast<std::uint32_t>(b);
+      }
+    } else {
+      for (int k0 = 0;; k0 += Chunk) {
+        for (int j = 0; j < Chunk; ++j) test(k0 + j);
+        if (k0 + Chunk >= count) break;
       }
     }
   }
+  return n;
 }
 
 // floor(v / cell) clamped to [0, n − 1], decided in reals before the cast so

@@ -51,17 +51,20 @@ class ContactGrid {
   int rows() const { return ncy_; }
 
  private:
+  template <int Chunk>
+  std::size_t candidates(double base) const;
   int cell_index(double v, int n) const;
   bool span(double q, double reach, int n, int& lo, int& hi) const;
 
   double inv_cell_ = 0;  // 1 / cell width; 0 means "one cell holds everything"
   int ncx_ = 1, ncy_ = 1;
-  std::vector<int> start_;             // the rows of cell c are sorted positions [start_[c], start_[c + 1])
-  std::vector<int> cell_of_;           // cell of each row
-  std::vector<int> order_;             // row at each sorted position
-  std::vector<int> cell_x_, cell_y_;   // cell column and row at each sorted position
-  std::vector<int> cx_of_, cy_of_;     // cell column and row of each row
-  std::vector<double> x_, y_, reach_;  // by sorted position
+  std::vector<int> start_;                      // the rows of cell c are sorted positions [start_[c], start_[c + 1])
+  std::vector<int> cell_of_;                    // cell of each row
+  std::vector<int> order_;                      // row at each sorted position
+  std::vector<int> cell_x_, cell_y_;            // cell column and row at each sorted position
+  std::vector<int> cx_of_, cy_of_;              // cell column and row of each row
+  std::vector<double> x_, y_, reach_;           // by sorted position
+  mutable std::vector<std::uint64_t> scratch_;  // pairs_within's candidates, by sorted position
 };
 
 }  // namespace physics
