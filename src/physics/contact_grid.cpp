@@ -149,7 +149,7 @@ std::size_t ContactGrid::candidates(double base) const {
       const int b = a + 1 + k + (k < first ? 0 : jump);
       const double dx = xs[b] - px, dy = ys[b] - py, limit = ra + reach[b];
       out[n] = high | static_cast<std::uint32_t>(b);
-      n += (k < count) & (dx * dx + dy * dy < limit * limit) ? 1 : 0;
+      n += ((k < count) & (dx * dx + dy * dy < limit * limit)) ? 1 : 0;
     };
     if constexpr (Chunk == 1) {
       // Sparse cells: hits are rare, and a branch on them predicts well.
