@@ -30,11 +30,12 @@
 // - An impact hard enough breaks a stuck pair (collision-induced
 //   dissociation): when the impulse the particle would give the hit dipole
 //   alone puts more kinetic energy into its motion relative to its partner
-//   than binds the pair (−potential energy), the pair comes apart there, the
-//   hit dipole takes that impulse alone, and the pair does not stick again
-//   before its ends have parted beyond r. Both dipoles then move as the
-//   rigid pair did at that moment (centre velocity V + w × arm, spin w),
-//   which keeps the kinetic energy. A weaker impact moves the rigid pair.
+//   than binds the pair (−potential energy), and does not drive the closest
+//   opposite ends into each other, the pair comes apart there: both dipoles
+//   move on as the rigid pair did at that moment (centre velocity
+//   V + w × arm, spin w, which keeps the kinetic energy), the hit dipole
+//   takes the impulse alone, and the pair does not stick again while those
+//   ends part within r. A weaker impact moves the rigid pair.
 // - Rescaling when the dipoles and the gas have no kinetic energy at all: no
 //   factor can reach a positive target, so the velocities stay 0 (no division
 //   by zero); a negative target still fails.
@@ -220,25 +221,24 @@ bool ParticleSystem::breaks_pair(int e, int row, double t, double dt) {
   const double kick = impulse / mass, spin = impulse * arm / inertia;
   const double relative = (mass / 2) * (kick * kick) / 2 + (inertia / 2) * (spin * spin) / 2;
   if (!(relative > std::max(0.0, -get_full_potential()))) return false;
-  // Two free dipoles moving as the pair does; the hit one kicked.
+  // Two free dipoles moving as the pair does; tried with the hit one kicked.
   const std::array<Dipole, 2> stuck = dipoles;
   const Vec2 mid = (dipoles[0].pos + dipoles[1].pos) / 2;
-  for (Dipole& p : dipoles) {
-    const Vec2 a = p.pos - mid;
-    p.c_vel += p.w * Vec2(-a.y(), a.x());
-    p.state = DipoleState::NORMAL;
-  }
+  const auto set_free = [&] {
+    for (Dipole& p : dipoles) {
+      const Vec2 a = p.pos - mid;
+      p.c_vel += p.w * Vec2(-a.y(), a.x());
+      p.state = DipoleState::NORMAL;
+    }
+  };
+  set_free();
   const Vec2 to_body = -impulse * n;
   dipoles[k].c_vel += to_body / mass;
   dipoles[k].w += cross(lever, to_body) / inertia;
   const bool opens = !(opening_rate() < 0);
   dipoles = stuck;
   if (!opens) return false;
-  for (Dipole& p : dipoles) {
-    const Vec2 a = p.pos - mid;
-    p.c_vel += p.w * Vec2(-a.y(), a.x());
-    p.state = DipoleState::NORMAL;
-  }
+  set_free();  // the impulse itself comes with the contact, from meet_charge
   parting = true;
   return true;
 }
