@@ -90,13 +90,18 @@ plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian, const Sho
 
 CloseFigure::~CloseFigure() { plot::close(fig); }
 
-SDL_Rect blit_figure(plot::Figure& fig, SDL_Surface* target, int x, int y) {
-  if (target == nullptr) throw std::invalid_argument("no surface to draw the chart on");
+chart::FigureSurface& draw_figure(plot::Figure& fig) {
   auto* surface = dynamic_cast<chart::FigureSurface*>(&fig);
   if (surface == nullptr) throw std::logic_error("the chart backend is not selected");
   surface->chart_canvas()->draw();
-  surface->blit_onto(target, x, y);
-  const SDL_Surface* pixels = surface->sdl();
+  return *surface;
+}
+
+SDL_Rect blit_figure(plot::Figure& fig, SDL_Surface* target, int x, int y) {
+  if (target == nullptr) throw std::invalid_argument("no surface to draw the chart on");
+  chart::FigureSurface& surface = draw_figure(fig);
+  surface.blit_onto(target, x, y);
+  const SDL_Surface* pixels = surface.sdl();
   return {x, y, pixels != nullptr ? pixels->w : 0, pixels != nullptr ? pixels->h : 0};
 }
 

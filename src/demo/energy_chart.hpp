@@ -11,6 +11,10 @@
 
 #include <array>
 
+namespace chart {
+class FigureSurface;
+}
+
 namespace demo {
 
 // The energy history as the chart reads it: views, not copies. A
@@ -52,6 +56,10 @@ struct ChartPlacement {
   SDL_Rect rect{};
   std::array<SDL_Rect, 4> legend_entries{};
 };
+
+// Draws a figure of the chart backend; its pixels are then the surface's.
+// Throws std::logic_error when the chart backend is not selected.
+chart::FigureSurface& draw_figure(plot::Figure& fig);
 
 // Draws a figure of the chart backend and copies it onto `target` with its
 // top-left corner at (x, y); returns the rectangle it was copied to (before

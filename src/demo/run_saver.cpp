@@ -103,10 +103,7 @@ void write_png_file(const fs::path& file, SDL_Surface* pixels) {
 // pixels.
 gfx::SurfacePtr drawn(plot::Figure& fig) {
   CloseFigure release{fig};
-  auto* surface = dynamic_cast<chart::FigureSurface*>(&fig);
-  if (surface == nullptr) throw std::logic_error("the chart backend is not selected");
-  surface->chart_canvas()->draw();
-  return gfx::adopt(SDL_DuplicateSurface(surface->sdl()), "SDL_DuplicateSurface");
+  return gfx::adopt(SDL_DuplicateSurface(draw_figure(fig).sdl()), "SDL_DuplicateSurface");
 }
 
 std::string numbered(const std::string& stem, int n) { return n == 1 ? stem : stem + "-" + std::to_string(n); }

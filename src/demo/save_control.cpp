@@ -98,8 +98,8 @@ void SaveControl::finish(const SaveResult& result) {
     return TTF_SizeUTF8(font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
   };
   hand_over(result);
-  images_ = {};
-  for (const bool ru : {false, true}) lines_[ru ? 1 : 0] = fit_message(save_message(result, ru), width, max_width);
+  set_lines({fit_message(save_message(result, false), width, max_width),
+             fit_message(save_message(result, true), width, max_width)});
 }
 
 void SaveControl::set_lines(std::array<std::string, 2> lines) {

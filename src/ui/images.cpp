@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace ui {
@@ -80,15 +81,25 @@ std::string damage(const std::vector<std::uint8_t>& b) {
 
 }  // namespace
 
+// The file is read once: its frame is checked in memory, and the decoder
+// reads the same bytes (with the file's extension as IMG_Load gives it). A
+// file that cannot be read here (or is empty) goes to IMG_Load by its name,
+// whose own words then say why.
 gfx::SurfacePtr load_image(const std::string& file) {
-  {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (const std::string why = in ? damage(bytes) : std::string(); !why.empty()) {
-      throw ImageError("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + why);
-    }
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (const std::string why = in ? damage(bytes) : std::string(); !why.empty()) {
+    throw ImageError("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + why);
   }
-  SDL_Surface* s = IMG_Load(file.c_str());
+  SDL_Surface* s = nullptr;
+  if (in && !bytes.empty() && bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    const std::size_t dot = file.rfind('.');
+    const std::string type = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+    s = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                         type.empty() ? nullptr : type.c_str());
+  } else {
+    s = IMG_Load(file.c_str());
+  }
   if (s == nullptr) {
     throw ImageError(
         one_line("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + IMG_GetError()));
