@@ -471,10 +471,12 @@ void DemoScreen::step_and_record() {
 DistributionData DemoScreen::distribution_data() const {
   DistributionData d;
   d.lesson = &history.lesson();
-  d.inefficiency = {history.kinetic_inefficiency(1), history.kinetic_inefficiency(2)};
+  for (int s = 0; s < physics::LessonHistograms::GAS; ++s)
+    d.inefficiency[static_cast<std::size_t>(s)] =
+        history.lesson_inefficiency(static_cast<physics::LessonHistograms::Series>(s));
   d.gas = &gas_pool.histogram();
   const physics::ParticleSystem& ps = *particle_system;
-  d.gas_inefficiency = gas_pool.inefficiency(
+  d.inefficiency[physics::LessonHistograms::GAS] = gas_pool.inefficiency(
       physics::mean_free_time(ps.count, ps.radius, ps.max_width, ps.max_height, ps.energy_parts().kT, ps.m));
   d.stuck = history.has_data() && history.part(SlidingHistory::STUCK, history.size() - 1) != 0;
   return d;

@@ -147,14 +147,20 @@ std::string figure_line(const std::vector<const physics::Fit*>& fits, bool ru) {
 // The panel's line of words: what its figures say. `names` name the series
 // when there are several ("Dipole 2 disagrees: ...").
 std::string words_line(const std::vector<const physics::Fit*>& fits, const std::vector<std::string>& names, bool ru) {
-  std::vector<std::size_t> failing;
+  std::vector<std::size_t> failing, too_small;
   bool judged = false;
   for (std::size_t k = 0; k < fits.size(); ++k) {
     if (!std::isfinite(fits[k]->chi2_per_dof)) continue;
     judged = true;
     if (!fits[k]->agrees) failing.push_back(k);
+    if (fits[k]->too_small) too_small.push_back(k);
   }
   if (!judged) return ru ? "Мало данных для оценки" : "Too few samples to judge";
+  if (failing.empty() && !too_small.empty()) {
+    std::string who = ru ? "Слишком близко к закону" : "Implausibly close to the law";
+    if (too_small.size() < fits.size()) who = names[too_small[0]] + (ru ? ": слишком близко" : ": implausibly close");
+    return who + (ru ? " — ошибки завышены?" : ": errors too large?");
+  }
   if (failing.empty()) return ru ? "Согласуется: в пределах ошибок" : "Agrees: within the errors";
   std::string who = ru ? "Не согласуется" : "Disagrees";
   if (failing.size() < fits.size()) who = names[failing[0]] + (ru ? " не согласуется" : " disagrees");
@@ -243,14 +249,7 @@ std::array<physics::Fit, LessonHistograms::SERIES> fit_lesson(const Distribution
   std::array<physics::Fit, LessonHistograms::SERIES> fits;
   for (int i = 0; i < LessonHistograms::SERIES; ++i) {
     const auto s = static_cast<Series>(i);
-    double g = 1;
-    if (s == LessonHistograms::GAS) {
-      g = data.gas_inefficiency;
-    } else if (s == LessonHistograms::PAIR) {
-      g = std::max(data.inefficiency[0], data.inefficiency[1]);
-    } else {
-      g = data.inefficiency[s < LessonHistograms::TOTAL2 ? 0 : 1];
-    }
+    const double g = data.inefficiency[static_cast<std::size_t>(i)];
     const physics::Histogram& h = histogram_of(data, s);
     fits[static_cast<std::size_t>(i)] = physics::fit(
         h, [s](double x) { return LessonHistograms::cdf(s, x); }, std::max(g, 1.0));

@@ -35,9 +35,10 @@ struct ChartSettings {
 // What the view is drawn from: views, valid while their owners are.
 struct DistributionData {
   const physics::LessonHistograms* lesson = nullptr;  // the window's energies
-  std::array<double, 2> inefficiency{1, 1};           // of each dipole's kinetic series
   const physics::Histogram* gas = nullptr;            // the pooled gas speeds
-  double gas_inefficiency = 1;
+  // Of each series' histogram, in the order of LessonHistograms::Series (the
+  // gas's for the pool).
+  std::array<double, physics::LessonHistograms::SERIES> inefficiency{1, 1, 1, 1, 1, 1, 1, 1};
   bool stuck = false;  // the pair is stuck now: one rigid body
 };
 

@@ -221,6 +221,7 @@ void SlidingHistory::reset() {
   // The placeholder is sequence number 0; real points start at 1.
   for (auto& b : kinetic_blocks_) b.clear(1);
   lesson_.clear();
+  lesson_blocks_.clear(1);
   first_seq_ = 0;
   for (auto& e : extremes_) {
     e.clear();
@@ -277,6 +278,7 @@ void SlidingHistory::pop_front() {
   ++first_seq_;
   for (auto& e : extremes_) e.expire(first_seq_);
   for (auto& b : kinetic_blocks_) b.expire(first_seq_);
+  lesson_blocks_.expire(first_seq_);
 }
 
 void SlidingHistory::record(const Point& values, double dt, const Parts& parts) {
@@ -298,6 +300,7 @@ void SlidingHistory::record(const Point& values, double dt, const Parts& parts) 
   kinetic_blocks_[1].add(values[1]);
   for (int p = 0; p < PARTS; ++p) parts_[p].add(parts[p]);
   change_lesson(slot, +1);
+  lesson_blocks_.step(values[0], values[1], parts.data());
   const std::uint64_t seq = first_seq_ + size_ - 1;
   extremes_[TIME].push(t, seq);
   for (int s = 0; s < 4; ++s) extremes_[s + 1].push(values[s], seq);
@@ -362,6 +365,15 @@ double SlidingHistory::kinetic_inefficiency(int n) const {
   const double count = static_cast<double>(size_ - (has_data_ ? 0 : 1));
   const double g = count * e.error * e.error / (dev * dev);
   return std::isfinite(g) && g > 1 ? g : 1;
+}
+
+double SlidingHistory::lesson_inefficiency(physics::LessonHistograms::Series s) const {
+  using L = physics::LessonHistograms;
+  if (s == L::GAS) return 1;
+  const double g = lesson_blocks_.inefficiency(s);
+  if (std::isfinite(g)) return std::max(g, 1.0);
+  if (s == L::PAIR) return std::max(kinetic_inefficiency(1), kinetic_inefficiency(2));
+  return kinetic_inefficiency(s < L::TOTAL2 ? 1 : 2);
 }
 
 double SlidingHistory::part_mean(int p) const { return parts_.at(static_cast<std::size_t>(p)).mean(); }

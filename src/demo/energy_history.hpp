@@ -249,6 +249,11 @@ class SlidingHistory {
   // analysis of kinetic_error: g = n s^2 / var, at least 1; 1 while the
   // window is too short for an estimate.
   double kinetic_inefficiency(int n) const;
+  // The inefficiency of a lesson series' histogram in the window, from
+  // block counts of its bins (physics::LessonBlocks); while the window is
+  // too short for them, that of the dipole's kinetic series (for the pair,
+  // the larger of the two). Not for the gas (1).
+  double lesson_inefficiency(physics::LessonHistograms::Series s) const;
 
  private:
   static constexpr int TIME = 0;
@@ -271,6 +276,7 @@ class SlidingHistory {
   std::array<WindowStats, 2> kinetic_;  // series 0 and 1
   std::array<BlockAverages, 2> kinetic_blocks_;
   physics::LessonHistograms lesson_;
+  physics::LessonBlocks lesson_blocks_;
   std::array<WindowStats, PARTS> parts_;
   std::array<SlidingExtremes, FIRST_PART> extremes_;  // the times and the four series
   std::array<plot::RingExtremes, 4> run_extremes_;    // series 0..3, slot by slot

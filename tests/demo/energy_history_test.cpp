@@ -297,3 +297,22 @@ TEST(SlidingHistory, TheInefficiencyOfCorrelatedKineticEnergiesExceedsOne) {
   EXPECT_LT(held.kinetic_inefficiency(2), 130);
   EXPECT_EQ(SlidingHistory().kinetic_inefficiency(1), 1);  // too short to tell
 }
+
+TEST(SlidingHistory, TheHistogramsInefficiencyFollowsTheSlidingWindow) {
+  // Warm gas, free pair; dipole 2's energy held for 64 steps at a time,
+  // dipole 1's new every step. Once the window slides, the bins of dipole 2
+  // weigh as one sample in 64, dipole 1's as independent ones. A short
+  // window falls back to the kinetic series' figure.
+  std::mt19937 rng(9);
+  std::exponential_distribution<double> e(1);
+  SlidingHistory h(40000);
+  EXPECT_EQ(h.lesson_inefficiency(physics::LessonHistograms::TOTAL1), h.kinetic_inefficiency(1));
+  double held = 0;
+  for (int i = 0; i < 150000; ++i) {
+    if (i % 64 == 0) held = e(rng);
+    h.record({e(rng), held, 0, 0}, 1, {1, 0.5, 0.5, 0.5, 0.5, 0});
+  }
+  EXPECT_NEAR(h.lesson_inefficiency(physics::LessonHistograms::TOTAL1), 1, 0.3);
+  EXPECT_NEAR(h.lesson_inefficiency(physics::LessonHistograms::TOTAL2), 64, 16);
+  EXPECT_EQ(h.lesson_inefficiency(physics::LessonHistograms::GAS), 1);
+}

@@ -236,7 +236,7 @@ TEST_F(SaveRunTest, TheExtrasTakeTheirNamesWithTheRunOrNotAtAll) {
   const SlidingHistory h = small_history();
   const physics::SpeedPool pool(5);
   demo::SaveExtras extras;
-  extras.histograms = demo::DistributionData{&h.lesson(), {1, 1}, &pool.histogram(), 1, false};
+  extras.histograms = demo::DistributionData{&h.lesson(), &pool.histogram()};
   extras.view = demo::ChartSettings{true, demo::EnergyKind::TOTAL, true};
   const std::string stem = "s";
   write_text(tmp.path / "s-histograms.csv", "keep");  // an extra's name alone takes the number

@@ -112,6 +112,70 @@ TEST(Fit, SamplesOfTheRightLawAgreeAndOfAWrongOneDoNot) {
                              .chi2_per_dof));
 }
 
+// Errors honest both ways: an AR(1) series (Gaussian, correlation rho from
+// one sample to the next) made exponential by its own distribution
+// function, cut into windows. With the bins' inefficiency from block counts
+// the mean chi^2/dof of the right law over the windows is 1; the
+// inefficiency of the series' mean, larger than the bins', makes it small.
+TEST(BlockCounts, ErrorsOfACorrelatedSeriesGiveAMeanFigureOfOne) {
+  std::mt19937 rng(11);
+  std::normal_distribution<double> noise(0, 1);
+  constexpr double RHO = 0.98;
+  constexpr int WINDOWS = 30, LENGTH = 60000;
+  double x = noise(rng), blocks_sum = 0, mean_sum = 0;
+  int small = 0;
+  for (int w = 0; w < WINDOWS; ++w) {
+    Histogram h(0, 8, 40);
+    SlidingBlockCounts counts(40);
+    counts.clear(0);
+    std::vector<double> series;
+    for (int i = 0; i < LENGTH; ++i) {
+      x = RHO * x + std::sqrt(1 - RHO * RHO) * noise(rng);
+      const double y = -std::log(0.5 * std::erfc(x / std::sqrt(2.0)));  // exponential
+      h.add(y);
+      counts.step(true, h.bin_of(y));
+      series.push_back(y);
+    }
+    const auto law = [](double v) { return gamma_cdf(1, v); };
+    const double g = counts.inefficiency();
+    ASSERT_TRUE(std::isfinite(g));
+    const Fit f = fit(h, law, g);
+    blocks_sum += f.chi2_per_dof;
+    small += f.too_small;
+    mean_sum += fit(h, law, inefficiency(series)).chi2_per_dof;
+  }
+  EXPECT_NEAR(blocks_sum / WINDOWS, 1, 0.15);
+  EXPECT_LT(mean_sum / WINDOWS, 0.8);
+  EXPECT_LE(small, 1);
+}
+
+TEST(BlockCounts, TheFigureOfIndependentAndOfHeldSamples) {
+  // Blocks of equal size: independent draws give about 1, each value held
+  // for 8 samples inside a block about 8; too few blocks give none.
+  std::mt19937 rng(3);
+  std::exponential_distribution<double> law(1);
+  const Histogram shape(0, 8, 40);
+  BlockCounts independent(40), held(40), one(40);
+  for (int b = 0; b < 400; ++b) {
+    std::vector<int> a(40), c(40);
+    for (int i = 0; i < 256; ++i) {
+      const int bin = shape.bin_of(law(rng));
+      if (bin >= 0) ++a[static_cast<std::size_t>(bin)];
+    }
+    for (int i = 0; i < 32; ++i) {
+      const int bin = shape.bin_of(law(rng));
+      if (bin >= 0) c[static_cast<std::size_t>(bin)] += 8;
+    }
+    independent.change(a, 256, +1);
+    held.change(c, 256, +1);
+    if (b == 0) one.change(a, 256, +1);
+  }
+  EXPECT_NEAR(independent.inefficiency(), 1, 0.15);
+  EXPECT_NEAR(held.inefficiency(), 8, 1.2);
+  EXPECT_TRUE(std::isnan(one.inefficiency()));
+  EXPECT_TRUE(std::isnan(BlockCounts(40).inefficiency()));
+}
+
 TEST(LessonHistograms, StuckStepsGoToThePairAndTheFileHasOneLineABin) {
   LessonHistograms l;
   const double free_parts[6] = {2, 1, 0.5, 2, 1, 0};
@@ -171,6 +235,29 @@ TEST(SpeedPool, HoldsTheLastSnapshotsInTheirOwnUnitsAndWeighsTheirRepeats) {
   pool.clear();
   EXPECT_EQ(pool.histogram().total(), 0);
   EXPECT_EQ(pool.inefficiency(1), 1);
+}
+
+TEST(SpeedPool, WithEnoughParticlesTheirOwnHistogramsWeighTheRepeats) {
+  // 200 particles over 20 snapshots: new speeds every snapshot weigh as
+  // independent ones; speeds kept through every snapshot as one snapshot
+  // (g about 20), whatever the mean free time says.
+  std::mt19937 rng(8);
+  std::normal_distribution<double> v(0, 1);
+  physics::SpeedPool fresh(20), kept(20);
+  std::vector<double> same;
+  for (int p = 0; p < 200; ++p) same.push_back(std::hypot(v(rng), v(rng)));
+  for (int k = 0; k < 25; ++k) {
+    std::vector<double> speeds;
+    for (int p = 0; p < 200; ++p) speeds.push_back(std::hypot(v(rng), v(rng)));
+    fresh.push(speeds, 1, 1, k);
+    kept.push(same, 1, 1, k);
+  }
+  EXPECT_LT(fresh.inefficiency(1e9), 1.3);
+  EXPECT_NEAR(kept.inefficiency(0), 20, 3);
+  // Another gas (a new count of particles) starts the pool again.
+  kept.push({1, 2, 3}, 1, 1, 30);
+  EXPECT_EQ(kept.snapshots(), 1u);
+  EXPECT_EQ(kept.histogram().total(), 3);
 }
 
 TEST(SpeedPool, MeanFreeTimeOfTheHardDiskGas) {

@@ -322,32 +322,44 @@ void check_gas_fits(const Options& o) {
   check(problem.empty(), "--count: " + problem);
 }
 
-// The histograms of the whole run after --skip, with the series the fit
-// needs for the inefficiency of each: a dipole's energy series, and one gas
-// particle's speeds (the pooled particles are independent of one another;
-// each one's speed is correlated over its collision time).
+// The histograms of the whole run after --skip, with what the fit needs for
+// the inefficiency of each: block counts of every energy series (as the
+// window keeps them), each gas particle's speeds as a block of its own (the
+// particles are independent of one another; each one's speed is correlated
+// over its collision time), and the energy series themselves for a run too
+// short for whole blocks.
 struct LessonRecord {
   physics::LessonHistograms histograms;
+  physics::LessonBlocks blocks;
+  physics::ParticleBlocks particles;
   std::array<std::vector<double>, physics::LessonHistograms::SERIES> series;
-  std::vector<double> speeds;
+  std::vector<double> speeds, units;
+
+  LessonRecord() { blocks.clear(0); }
 
   void add(const ParticleSystem& sys, const physics::StepResult& res, const physics::EnergyParts& parts) {
     const double values[6] = {parts.kT,          parts.translation[0],   parts.rotation[0], parts.translation[1],
                               parts.rotation[1], parts.stuck ? 1.0 : 0.0};
     histograms.add_energies(res[0], res[1], values);
-    if (parts.kT > 0 && std::isfinite(parts.kT)) {
-      using L = physics::LessonHistograms;
-      if (parts.stuck) {
-        series[L::PAIR].push_back((res[0] + res[1]) / parts.kT);
-      } else {
-        const double x[6] = {res[0], values[1], values[2], res[1], values[3], values[4]};
-        for (int s = 0; s < 6; ++s) series[static_cast<std::size_t>(s)].push_back(x[s] / parts.kT);
-      }
-    }
+    blocks.step(res[0], res[1], values);
+    physics::LessonHistograms::for_each_energy(res[0], res[1], values, [&](physics::LessonHistograms::Series s,
+                                                                           double x) {
+      series[static_cast<std::size_t>(s)].push_back(x);
+    });
     if (sys.count <= 0) return;
     sys.gas_speeds(speeds);
     histograms.add_gas(speeds, parts.kT, sys.m);
-    series[physics::LessonHistograms::GAS].push_back(speeds[0]);
+    if (parts.kT > 0 && std::isfinite(parts.kT) && sys.m > 0) {
+      const double unit = std::sqrt(parts.kT / sys.m);
+      units.resize(speeds.size());
+      for (std::size_t j = 0; j < speeds.size(); ++j) units[j] = speeds[j] / unit;
+      particles.add(units);
+    }
+  }
+
+  double inefficiency(physics::LessonHistograms::Series s) const {
+    const double g = s == physics::LessonHistograms::GAS ? particles.inefficiency() : blocks.inefficiency(s);
+    return std::isfinite(g) ? g : physics::inefficiency(series[static_cast<std::size_t>(s)]);
   }
 
   // Writes the file and a line a series to `summary`; false (with a
@@ -361,14 +373,15 @@ struct LessonRecord {
       const auto id = static_cast<L::Series>(s);
       fits[static_cast<std::size_t>(s)] = physics::fit(
           histograms.histogram(id), [id](double x) { return L::cdf(id, x); },
-          physics::inefficiency(series[static_cast<std::size_t>(s)]));
+          inefficiency(id));
       out.push_back({L::name(id), L::law(id), &histograms.histogram(id), &fits[static_cast<std::size_t>(s)]});
       const physics::Fit& f = fits[static_cast<std::size_t>(s)];
       summary << "  " << L::name(id) << " against " << L::law(id) << ": " << histograms.histogram(id).total()
               << " samples";
       if (f.dof > 0) {
         summary << ", chi2/dof " << f.chi2_per_dof << " over " << f.dof << " ("
-                << (f.agrees ? "agrees" : "does not agree") << ")";
+                << (f.agrees ? "agrees" : "does not agree") << (f.too_small ? "; implausibly small: errors too large?" : "")
+                << ")";
       }
       summary << '\n';
     }
