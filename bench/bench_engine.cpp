@@ -14,7 +14,7 @@ using namespace physics;
 namespace {
 
 ParticleSystem demo_system(int count, double speed, std::uint64_t seed) {
-  return ParticleSystem(count, 1, 1500, 500, speed, 5, 15, 1, 1, 1, 1, seed);
+  return ParticleSystem(Setup{.count = count, .avg_vel = speed, .seed = seed});
 }
 
 template <bool Quadratic>

@@ -25,7 +25,7 @@ constexpr double STATISTICS_RIGHT = 1600 - 10;
 
 std::array<geo::Vec2, 14> label_positions() {
   std::array<geo::Vec2, 14> p{};
-  for (int i = 0; i < 10; ++i) p[i] = {1600, 20.0 + 100 * i};
+  for (int i = 0; i < PARAMETERS; ++i) p[i] = {1600, static_cast<double>(label_y(i))};
   for (int i = 0; i < 4; ++i) p[10 + i] = {1000, 660.0 + 30 * i};
   return p;
 }
@@ -97,23 +97,18 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
       scenario_control(a),
       options_(std::move(options)),
       texts_(little_font, geo::to_pixels(TEXT_FONT * a.scale)) {
-  for (const ParameterRow& row : PARAMETER_ROWS) {
-    strings[static_cast<std::size_t>(label_index(row))] = row.label_ru;
-    eng_strings[static_cast<std::size_t>(label_index(row))] = row.label_en;
+  for (std::size_t i = 0; i < physics::PARAMETERS.size(); ++i) {
+    strings[i] = physics::PARAMETERS[i].label_ru;
+    eng_strings[i] = physics::PARAMETERS[i].label_en;
   }
   update_statistics();
   particle_system = build_particle_system();
 }
 
 std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system(std::optional<std::uint64_t> seed) const {
-  const double half_r = r / 2;
-  if (!seed) seed = options_.seed;
-  if (seed) {
-    return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius, half_r,
-                                                     charge, charge_mass, m, scale0, *seed);
-  }
-  return std::make_unique<physics::ParticleSystem>(particles_number, radius, width, height, speed, d_radius, half_r,
-                                                   charge, charge_mass, m, scale0);
+  physics::Setup setup = parameters;
+  setup.seed = seed ? seed : options_.seed;
+  return std::make_unique<physics::ParticleSystem>(setup);
 }
 
 void DemoScreen::take_run(DemoScreen& old) {
@@ -121,16 +116,7 @@ void DemoScreen::take_run(DemoScreen& old) {
     panel.slider(i).set_value(old.panel.slider(i).get_value());
     panel.box(i).set_value(panel.slider(i).get_value());
   }
-  particles_number = old.particles_number;
-  speed = old.speed;
-  m = old.m;
-  radius = old.radius;
-  width = old.width;
-  height = old.height;
-  d_radius = old.d_radius;
-  r = old.r;
-  charge = old.charge;
-  charge_mass = old.charge_mass;
+  parameters = old.parameters;
   std::swap(particle_system, old.particle_system);
   std::swap(history, old.history);
   std::swap(mode, old.mode);
@@ -191,10 +177,7 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
 // The parameter fields in the order of the panel's rows.
 void DemoScreen::take_parameters() {
   const std::array<int, PARAMETERS> v = panel.values();
-  particles_number = v[0];
-  const std::array<double*, PARAMETERS - 1> fields{&speed, &radius, &width,       &height, &d_radius,
-                                                   &r,     &charge, &charge_mass, &m};
-  for (std::size_t i = 1; i < v.size(); ++i) *fields[i - 1] = v[i];
+  for (int i = 0; i < PARAMETERS; ++i) parameters.set(physics::Parameter(i), v[static_cast<std::size_t>(i)]);
   particle_system->charge = charge;
   particle_system->charge_mass = charge_mass;
   particle_system->m = m;
@@ -344,10 +327,8 @@ std::optional<std::uint64_t> DemoScreen::run_seed() const {
 
 bool DemoScreen::apply_scenario(const physics::Scenario& s) {
   if (mode != NOT_STARTED) return false;
-  const std::array<double, PARAMETERS> values{double(s.count), s.speed,    s.radius, s.width,       s.height,
-                                              s.d_radius,      s.distance, s.charge, s.charge_mass, s.m};
   for (int i = 0; i < PARAMETERS; ++i) {
-    panel.slider(i).set_value(values[static_cast<std::size_t>(i)]);
+    panel.slider(i).set_value(static_cast<int>(s.setup.get(physics::Parameter(i))));
     panel.box(i).set_value(panel.slider(i).get_value());
   }
   take_parameters();

@@ -39,6 +39,7 @@
 #include "gui/gui.hpp"
 #include "physics/particle_system.hpp"
 #include "physics/scenarios.hpp"
+#include "physics/setup.hpp"
 #include "ui/button.hpp"
 
 #include <SDL2/SDL.h>
@@ -106,42 +107,45 @@ class DemoScreen {
   geo::Color particle_color = geo::Color::BLACK;
   // 6. Simulated time of one step.
   double dt = physics::DEMO_DT;
-  // 7. Parameter fields (starting values until the first input step).
-  int particles_number = 1000;
-  double speed = 500;
-  double m = 1;
-  double radius = 1.0;
-  double width = 1500;
-  double height = 500;
-  double d_radius = 5.0;
-  double r = 15.0;  // distance between a dipole's charges; the system gets r / 2
-  double charge = 1;
-  double charge_mass = 1;
+  // 7. Parameter fields: the set-up Start builds its system from (starting
+  //    values until the first input step; the first system has r 7.5),
+  //    under the screen's names.
+  physics::Setup parameters{.count = 1000, .avg_vel = 500, .distance = 15};
+  int& particles_number = parameters.count;
+  double& speed = parameters.avg_vel;
+  double& m = parameters.m;
+  double& radius = parameters.radius;
+  double& width = parameters.max_width;
+  double& height = parameters.max_height;
+  double& d_radius = parameters.d_radius;
+  double& r = parameters.distance;  // distance between a dipole's charges; the system gets r / 2
+  double& charge = parameters.charge;
+  double& charge_mass = parameters.charge_mass;
   double scale0 = 1;  // simulation units -> design coordinates
   // 8. Run mode.
   int mode = NOT_STARTED;
   // 9. Sliders and value boxes: the panel's rows, under the screen's names.
   ParameterPanel panel;
-  gui::Slider& slider = panel.slider(0);
-  gui::TextBox& textbox = panel.box(0);
-  gui::Slider& slider_s = panel.slider(1);
-  gui::TextBox& textbox_s = panel.box(1);
-  gui::Slider& slider_radius = panel.slider(2);
-  gui::TextBox& textbox_radius = panel.box(2);
-  gui::Slider& slider_width = panel.slider(3);
-  gui::TextBox& textbox_width = panel.box(3);
-  gui::Slider& slider_height = panel.slider(4);
-  gui::TextBox& textbox_height = panel.box(4);
-  gui::Slider& slider_d_radius = panel.slider(5);
-  gui::TextBox& textbox_d_radius = panel.box(5);
-  gui::Slider& slider_r = panel.slider(6);
-  gui::TextBox& textbox_r = panel.box(6);
-  gui::Slider& slider_charge = panel.slider(7);
-  gui::TextBox& textbox_charge = panel.box(7);
-  gui::Slider& slider_charge_mass = panel.slider(8);
-  gui::TextBox& textbox_charge_mass = panel.box(8);
-  gui::Slider& slider_m = panel.slider(9);
-  gui::TextBox& textbox_m = panel.box(9);
+  gui::Slider& slider = panel.slider(physics::COUNT);
+  gui::TextBox& textbox = panel.box(physics::COUNT);
+  gui::Slider& slider_s = panel.slider(physics::SPEED);
+  gui::TextBox& textbox_s = panel.box(physics::SPEED);
+  gui::Slider& slider_m = panel.slider(physics::MASS);
+  gui::TextBox& textbox_m = panel.box(physics::MASS);
+  gui::Slider& slider_radius = panel.slider(physics::RADIUS);
+  gui::TextBox& textbox_radius = panel.box(physics::RADIUS);
+  gui::Slider& slider_width = panel.slider(physics::WIDTH);
+  gui::TextBox& textbox_width = panel.box(physics::WIDTH);
+  gui::Slider& slider_height = panel.slider(physics::HEIGHT);
+  gui::TextBox& textbox_height = panel.box(physics::HEIGHT);
+  gui::Slider& slider_d_radius = panel.slider(physics::D_RADIUS);
+  gui::TextBox& textbox_d_radius = panel.box(physics::D_RADIUS);
+  gui::Slider& slider_r = panel.slider(physics::DISTANCE);
+  gui::TextBox& textbox_r = panel.box(physics::DISTANCE);
+  gui::Slider& slider_charge = panel.slider(physics::CHARGE);
+  gui::TextBox& textbox_charge = panel.box(physics::CHARGE);
+  gui::Slider& slider_charge_mass = panel.slider(physics::CHARGE_MASS);
+  gui::TextBox& textbox_charge_mass = panel.box(physics::CHARGE_MASS);
   // 10. Labels 0-9 and statistics lines 10-13, and where they are drawn
   //     (design coordinates of the top-left corner).
   std::array<std::string, 14> strings;
@@ -209,7 +213,7 @@ class DemoScreen {
   void update_statistics();
 
   // The sliders and value boxes in the order of the parameter table
-  // (slider, slider_s, slider_radius, ... slider_m).
+  // (slider, slider_s, slider_m, slider_radius, ... slider_charge_mass).
   std::array<gui::Slider*, 10> sliders() { return panel.sliders(); }
   std::array<gui::TextBox*, 10> textboxes() { return panel.boxes(); }
   // The sliders the redraw shows in the current mode; only these take the

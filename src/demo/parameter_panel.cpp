@@ -17,12 +17,13 @@ constexpr int BOX_FONT_SIZE = 20;  // pixels, not scaled
 ParameterPanel::ParameterPanel(SDL_Surface* surface, double scale) {
   sliders_.reserve(PARAMETERS);
   boxes_.reserve(PARAMETERS);
-  for (const ParameterRow& row : PARAMETER_ROWS) {
-    sliders_.emplace_back(surface, geo::to_pixels(COLUMN_X * scale), geo::to_pixels(row.track_y * scale),
+  for (int i = 0; i < PARAMETERS; ++i) {
+    const physics::ParameterInfo& row = physics::PARAMETERS[static_cast<std::size_t>(i)];
+    sliders_.emplace_back(surface, geo::to_pixels(COLUMN_X * scale), geo::to_pixels(track_y(i) * scale),
                           geo::to_pixels(TRACK_W * scale), geo::to_pixels(TRACK_H * scale), row.min, row.max,
                           row.initial, row.step);
     gui::TextBox& box =
-        boxes_.emplace_back(surface, geo::to_pixels(BOX_X * scale), geo::to_pixels(row.box_y * scale),
+        boxes_.emplace_back(surface, geo::to_pixels(BOX_X * scale), geo::to_pixels(box_y(i) * scale),
                             geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
     box.select_on_focus = true;  // a click then typing replaces the value
   }
@@ -42,10 +43,8 @@ std::array<gui::TextBox*, PARAMETERS> ParameterPanel::boxes() {
 
 std::vector<gui::Slider*> ParameterPanel::shown(bool running) {
   std::vector<gui::Slider*> list;
-  if (running) {
-    for (const int i : LIVE_ROWS) list.push_back(&slider(i));
-  } else {
-    for (int i = 0; i < PARAMETERS; ++i) list.push_back(&slider(i));
+  for (int i = 0; i < PARAMETERS; ++i) {
+    if (!running || physics::PARAMETERS[static_cast<std::size_t>(i)].live) list.push_back(&slider(i));
   }
   return list;
 }

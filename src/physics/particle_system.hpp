@@ -28,6 +28,7 @@
 #include "physics/constants.hpp"
 #include "physics/contact_grid.hpp"
 #include "physics/dipole.hpp"
+#include "physics/setup.hpp"
 
 namespace physics {
 
@@ -124,16 +125,13 @@ struct GasEvent {
 
 class ParticleSystem {
  public:
-  // Builds the system and runs the set-up. Throws std::invalid_argument for a
-  // negative count, a radius not above 0, a box less than 2.5·radius on either
-  // side, a box too large for the set-up grid (over 2^53 points, infinite
-  // included), or a box narrower or lower than a dipole's length 2·|r| or a
-  // charge's diameter 2·|d_radius|. The first form seeds from
-  // std::random_device; the second is repeatable.
-  ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel, double d_radius,
-                 double r, double charge, double charge_mass, double m, double scale);
-  ParticleSystem(int count, double radius, double max_width, double max_height, double avg_vel, double d_radius,
-                 double r, double charge, double charge_mass, double m, double scale, std::uint64_t seed);
+  // Builds the system from `setup` (r is half its distance) and runs the
+  // set-up. Throws std::invalid_argument for a negative count, a radius not
+  // above 0, a box less than 2.5·radius on either side, a box too large for
+  // the set-up grid (over 2^53 points, infinite included), or a box narrower
+  // or lower than a dipole's length or a charge's diameter. Without a seed
+  // it draws one from std::random_device.
+  explicit ParticleSystem(const Setup& setup);
 
   // The seed the set-up drew from (the first form's random one too): the
   // same seed and parameters give the same start, to the bit, everywhere.
@@ -151,7 +149,6 @@ class ParticleSystem {
   double charge;       // magnitude of each charge
   double charge_mass;  // mass of each charge; a dipole weighs 2·charge_mass
   double m;            // mass of a gas particle
-  double scale;        // kept for the owner; no computation uses it
 
   // State.
   std::array<Dipole, 2> dipoles;                       // index 0 is dipole 1

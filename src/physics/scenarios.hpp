@@ -1,5 +1,6 @@
 // Ready-made set-ups for a lecture: the ten parameters of a demonstration
-// under a name, each chosen (by runs of dipole-sim) so that its lesson shows
+// under a name (their values are the scenario columns of parameters.hpp),
+// each chosen (by runs of dipole-sim) so that its lesson shows
 // within seconds at the fastest time-warp:
 //   equipartition  free dipoles (charge 0) in a small, fast gas that relaxes
 //                  within a time unit: <K>/kT settles on 1.5 = 1.0 + 0.5;
@@ -17,20 +18,26 @@
 #include <string>
 #include <string_view>
 
+#include "physics/parameters.hpp"
+#include "physics/setup.hpp"
+
 namespace physics {
 
 struct Scenario {
   std::string_view name;
-  int count;
-  double speed, radius, width, height, d_radius, distance, charge, charge_mass, m;
+  Setup setup;  // its ten values, no seed
 };
 
-inline constexpr std::array<Scenario, 4> SCENARIOS{{
-    {"equipartition", 300, 5000, 1, 300, 300, 5, 30, 0, 1, 1},
-    {"binding", 300, 500, 1, 300, 300, 5, 30, 10, 1, 1},
-    {"breaking-apart", 300, 50000, 1, 300, 300, 5, 30, 2, 1, 1},
-    {"no-gas", 0, 50000, 1, 1500, 500, 5, 30, 1, 1, 1},
-}};
+inline constexpr std::array<Scenario, SCENARIO_COUNT> SCENARIOS = [] {
+  std::array<Scenario, SCENARIO_COUNT> all{};
+  for (std::size_t k = 0; k < SCENARIO_COUNT; ++k) {
+    all[k].name = SCENARIO_NAMES[k];
+    for (int p = 0; p < PARAMETER_COUNT; ++p) {
+      all[k].setup.set(Parameter(p), PARAMETERS[static_cast<std::size_t>(p)].scenario[k]);
+    }
+  }
+  return all;
+}();
 
 // The scenario of that name; nullptr for none.
 inline const Scenario* find_scenario(std::string_view name) {

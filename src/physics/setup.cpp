@@ -46,27 +46,18 @@ std::uint64_t random_seed() {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_, double avg_vel_,
-                               double d_radius_, double r_, double charge_, double charge_mass_, double m_,
-                               double scale_)
-    : ParticleSystem(count_, radius_, max_width_, max_height_, avg_vel_, d_radius_, r_, charge_, charge_mass_, m_,
-                     scale_, random_seed()) {}
-
-ParticleSystem::ParticleSystem(int count_, double radius_, double max_width_, double max_height_, double avg_vel_,
-                               double d_radius_, double r_, double charge_, double charge_mass_, double m_,
-                               double scale_, std::uint64_t seed)
-    : count(count_),
-      radius(radius_),
-      max_width(max_width_),
-      max_height(max_height_),
-      avg_vel(avg_vel_),
-      d_radius(d_radius_),
-      r(r_),
-      charge(charge_),
-      charge_mass(charge_mass_),
-      m(m_),
-      scale(scale_) {
-  init(seed);
+ParticleSystem::ParticleSystem(const Setup& setup)
+    : count(setup.count),
+      radius(setup.radius),
+      max_width(setup.max_width),
+      max_height(setup.max_height),
+      avg_vel(setup.avg_vel),
+      d_radius(setup.d_radius),
+      r(setup.distance / 2),
+      charge(setup.charge),
+      charge_mass(setup.charge_mass),
+      m(setup.m) {
+  init(setup.seed ? *setup.seed : random_seed());
 }
 
 void ParticleSystem::init(std::uint64_t seed) {

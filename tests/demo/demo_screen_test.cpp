@@ -205,16 +205,16 @@ TEST_F(DemoScreenTest, ArrowKeysAndTheWheelStepTheShownSliderUnderThePointer) {
     int moved;  // index into sliders(), -1: none
     int value;
   } cases[] = {
-      {"RightOverSpeed", NOT_STARTED, 155, false, {key(SDLK_RIGHT)}, 1, 50001},
-      {"WheelDownTwoNotches", NOT_STARTED, 155, false, {wheel(-2)}, 1, 49998},
-      {"FlippedWheel", NOT_STARTED, 155, false, {wheel(1, true)}, 1, 49999},
-      {"UpOverWidthAtItsTop", NOT_STARTED, 455, false, {key(SDLK_UP)}, 3, 1500},
-      {"DownOverWidth", NOT_STARTED, 455, false, {key(SDLK_DOWN)}, 3, 1400},
+      {"RightOverSpeed", NOT_STARTED, 155, false, {key(SDLK_RIGHT)}, physics::SPEED, 50001},
+      {"WheelDownTwoNotches", NOT_STARTED, 155, false, {wheel(-2)}, physics::SPEED, 49998},
+      {"FlippedWheel", NOT_STARTED, 155, false, {wheel(1, true)}, physics::SPEED, 49999},
+      {"UpOverWidthAtItsTop", NOT_STARTED, 455, false, {key(SDLK_UP)}, physics::WIDTH, 1500},
+      {"DownOverWidth", NOT_STARTED, 455, false, {key(SDLK_DOWN)}, physics::WIDTH, 1400},
       {"BetweenRows", NOT_STARTED, 110, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
       {"HiddenDuringARun", PAUSED, 155, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
-      {"ShownDuringARun", ACTIVATED, 855, false, {key(SDLK_RIGHT)}, 7, 2},
+      {"ShownDuringARun", ACTIVATED, 855, false, {key(SDLK_RIGHT)}, physics::CHARGE, 2},
       {"KeysGoToAFocusedBox", NOT_STARTED, 155, true, {key(SDLK_RIGHT)}, -1, 0},
-      {"TheWheelStillWorksWhileTyping", NOT_STARTED, 155, true, {wheel(1)}, 1, 50001},
+      {"TheWheelStillWorksWhileTyping", NOT_STARTED, 155, true, {wheel(1)}, physics::SPEED, 50001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,8 +233,8 @@ TEST_F(DemoScreenTest, ArrowKeysAndTheWheelStepTheShownSliderUnderThePointer) {
     batch.insert(batch.end(), c.input.begin(), c.input.end());
     d.handle_events(batch);
     for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(d.sliders()[i]->get_value(), want[i]) << "slider " << i;
-    EXPECT_EQ(d.speed, want[1]);
-    EXPECT_EQ(d.particle_system->charge, want[7]);
+    EXPECT_EQ(d.speed, want[physics::SPEED]);
+    EXPECT_EQ(d.particle_system->charge, want[physics::CHARGE]);
   }
   gui::update(std::vector{sdl_test::window_event(SDL_WINDOWEVENT_LEAVE)});
 }
@@ -1034,8 +1034,7 @@ TEST_F(DemoScreenTest, TheWindowRecordsWhatTheEngineAloneGivesForTheSameScenario
   std::ostringstream window;
   demo::write_history_csv(window, d.history);
 
-  physics::ParticleSystem s(sc.count, sc.radius, sc.width, sc.height, sc.speed, sc.d_radius, sc.distance / 2, sc.charge,
-                            sc.charge_mass, sc.m, 1, 7);
+  physics::ParticleSystem s(sc.setup.with_seed(7));
   std::ostringstream engine;
   physics::write_run_header(engine);
   double t = 0;

@@ -78,7 +78,7 @@ class ParameterSweep : public ::testing::Test {
 
     std::unique_ptr<physics::ParticleSystem> ps;
     try {
-      ps = std::make_unique<physics::ParticleSystem>(hardening::build_system(v, scale0, seed));
+      ps = std::make_unique<physics::ParticleSystem>(hardening::build_system(v, seed));
     } catch (const std::exception& e) {
       t.faults.push_back(where(0) + ": construction failed: " + e.what());
       return;

@@ -5,6 +5,7 @@
 
 #include "demo/demo_screen.hpp"
 #include "geometry/geometry.hpp"
+#include "physics/parameters.hpp"
 #include "physics/particle_system.hpp"
 
 #include <array>
@@ -16,11 +17,10 @@
 
 namespace hardening {
 
-// Slider order of DemoScreen::sliders(): particles, speed, radius, width,
-// height, charge radius, charge distance, charge, charge mass, particle mass.
-enum SliderIndex : int { COUNT, SPEED, RADIUS, WIDTH, HEIGHT, D_RADIUS, DISTANCE, CHARGE, CHARGE_MASS, MASS };
-inline constexpr std::array<const char*, 10> SLIDER_NAMES{"count",    "speed",    "radius", "width",       "height",
-                                                          "d_radius", "distance", "charge", "charge_mass", "m"};
+// DemoScreen::sliders() are in the order of the parameter table.
+using physics::CHARGE;
+using physics::CHARGE_MASS;
+using physics::MASS;
 
 // One slider's grid: min, min + step, ..., top.
 struct Grid {
@@ -56,15 +56,16 @@ inline Values draw_values(const std::array<Grid, 10>& grids, std::mt19937_64& rn
 
 inline std::string describe(const Values& v) {
   std::ostringstream out;
-  for (int i = 0; i < 10; ++i) out << (i ? " " : "") << SLIDER_NAMES[i] << '=' << v[i];
+  for (int i = 0; i < 10; ++i) out << (i ? " " : "") << physics::PARAMETERS[i].name << '=' << v[i];
   return out.str();
 }
 
-// The build rule of the screen for slider values: the charge distance
-// slider gives the half-length r/2, one simulation unit per design pixel.
-inline physics::ParticleSystem build_system(const Values& v, double scale0, std::uint64_t seed) {
-  return physics::ParticleSystem(v[COUNT], v[RADIUS], v[WIDTH], v[HEIGHT], v[SPEED], v[D_RADIUS], v[DISTANCE] / 2.0,
-                                 v[CHARGE], v[CHARGE_MASS], v[MASS], scale0, seed);
+// The build rule of the screen for slider values, one simulation unit per
+// design pixel.
+inline physics::ParticleSystem build_system(const Values& v, std::uint64_t seed) {
+  physics::Setup setup{.seed = seed};
+  for (int i = 0; i < physics::PARAMETER_COUNT; ++i) setup.set(physics::Parameter(i), v[i]);
+  return physics::ParticleSystem(setup);
 }
 
 // Every real a frame turns into whole pixels for this system (gas centres

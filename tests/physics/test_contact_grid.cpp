@@ -45,7 +45,12 @@ bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == s
 // wants room for a dipole 30 long; a narrower box is set after it (scatter
 // lays the gas over that box).
 ParticleSystem dense(int count, double width, double height, double speed, std::uint64_t seed) {
-  ParticleSystem s(count, 1, std::max(width, 30.0), std::max(height, 30.0), speed, 5, 15, 0, 1, 1, 1, seed);
+  ParticleSystem s(physics::Setup{.count = count,
+                                  .avg_vel = speed,
+                                  .max_width = std::max(width, 30.0),
+                                  .max_height = std::max(height, 30.0),
+                                  .charge = 0,
+                                  .seed = seed});
   s.max_width = width;
   s.max_height = height;
   return s;
@@ -131,17 +136,22 @@ TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
   struct Case {
     const char* what;
     int count;
-    double width, height, speed, r;
+    double width, height, speed, distance;
     int steps;
   };
   const Case cases[] = {
-      {"moderate", 1500, 200, 150, 3000, 15, 60},
-      {"the demonstration at full speed", 2000, 1500, 500, 50000, 15, 100},
-      {"dense and fast", 3000, 200, 150, 50000, 15, 40},
-      {"thin and fast", 300, 1500, 20, 50000, 5, 100},
+      {"moderate", 1500, 200, 150, 3000, 30, 60},
+      {"the demonstration at full speed", 2000, 1500, 500, 50000, 30, 100},
+      {"dense and fast", 3000, 200, 150, 50000, 30, 40},
+      {"thin and fast", 300, 1500, 20, 50000, 10, 100},
   };
   for (const auto& c : cases) {
-    ParticleSystem grid(c.count, 1, c.width, c.height, c.speed, 5, c.r, 1, 1, 1, 1, 99);
+    ParticleSystem grid(physics::Setup{.count = c.count,
+                                       .avg_vel = c.speed,
+                                       .max_width = c.width,
+                                       .max_height = c.height,
+                                       .distance = c.distance,
+                                       .seed = 99});
     ParticleSystem quad = grid;
     for (int step = 0; step < c.steps; ++step) {
       const StepResult a = grid.proceed(0.0001);

@@ -12,7 +12,7 @@ constexpr double PI = std::numbers::pi;
 namespace {
 
 ParticleSystem pair(const Dipole& a, const Dipole& b, double charge = 1) {
-  ParticleSystem s(0, 1, 1500, 500, 500, 5, 15, charge, 1, 1, 1, 1);
+  ParticleSystem s(physics::Setup{.avg_vel = 500, .charge = charge, .seed = 1});
   s.dipoles = {a, b};
   return s;
 }

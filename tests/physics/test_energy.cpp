@@ -11,7 +11,7 @@ namespace {
 
 // Two dipoles at rest with actangle 0, no gas, charge 1, r 15, masses 1.
 ParticleSystem pair_at(const Vec2& a, const Vec2& b, double charge = 1) {
-  ParticleSystem s(0, 1, 1500, 500, 500, 5, 15, charge, 1, 1, 1, 1);
+  ParticleSystem s(physics::Setup{.avg_vel = 500, .charge = charge, .seed = 1});
   s.dipoles[0] = Dipole(a, 15, 0);
   s.dipoles[1] = Dipole(b, 15, 0);
   return s;
@@ -74,7 +74,8 @@ TEST(Energy, TotalAddsGasOnlyWhenThereIsGas) {
   EXPECT_EQ(empty.get_full_particles_energy(), 0);
   EXPECT_EQ(empty.get_full_energy(), empty.get_full_kinetic() + empty.get_full_potential());
 
-  ParticleSystem gas(2, 1, 100, 100, 3, 5, 15, 0, 1, 2, 1, 1);
+  ParticleSystem gas(
+      physics::Setup{.count = 2, .avg_vel = 3, .m = 2, .max_width = 100, .max_height = 100, .charge = 0, .seed = 1});
   gas.entities.col(VX) << 1, 2;
   gas.entities.col(VY) << 0, -2;
   EXPECT_EQ(gas.get_full_particles_energy(), 2 * (1 + 4 + 4) / 2.0);
@@ -82,7 +83,7 @@ TEST(Energy, TotalAddsGasOnlyWhenThereIsGas) {
 
 // charge_mass 2 tells ½·(2·charge_mass)·v² from the other readings of "mass".
 TEST(EnergyParts, SplitEachDipolesKineticEnergy) {
-  ParticleSystem s(0, 1, 1500, 500, 500, 5, 15, 1, 2, 1, 1, 1);
+  ParticleSystem s(physics::Setup{.avg_vel = 500, .charge_mass = 2, .seed = 1});
   s.dipoles[0] = Dipole({100, 100}, 15, 0, {3, 4}, 1);
   s.dipoles[1] = Dipole({140, 100}, 15, 0, {1, 0}, 0);
   auto parts = s.energy_parts();
@@ -102,15 +103,16 @@ TEST(EnergyParts, SplitEachDipolesKineticEnergy) {
 
 TEST(EnergyParts, GasTemperatureIsTheMeanEnergyPerParticle) {
   // Two particles of mass 2 at speed 3: 9 each.
-  ParticleSystem gas(2, 1, 100, 100, 3, 5, 15, 0, 1, 2, 1, 1);
+  ParticleSystem gas(
+      physics::Setup{.count = 2, .avg_vel = 3, .m = 2, .max_width = 100, .max_height = 100, .charge = 0, .seed = 1});
   EXPECT_DOUBLE_EQ(gas.energy_parts().kT, 9);
   gas.set_average_speed(6);
   EXPECT_DOUBLE_EQ(gas.energy_parts().kT, 36);
 
-  const ParticleSystem none(0, 1, 100, 100, 3, 5, 15, 1, 1, 1, 1, 1);
+  const ParticleSystem none(physics::Setup{.avg_vel = 3, .max_width = 100, .max_height = 100, .seed = 1});
   EXPECT_TRUE(std::isnan(none.energy_parts().kT));
 
-  ParticleSystem still(10, 1, 100, 100, 0, 5, 15, 1, 1, 1, 1, 1);
+  ParticleSystem still(physics::Setup{.count = 10, .avg_vel = 0, .max_width = 100, .max_height = 100, .seed = 1});
   EXPECT_EQ(still.energy_parts().kT, 0) << "a gas at rest has kT 0, not none";
   still.proceed(0.0001);
   EXPECT_EQ(still.energy_parts().kT, 0);
@@ -120,7 +122,8 @@ TEST(EnergyParts, GasTemperatureIsTheMeanEnergyPerParticle) {
 // parts add up to the step's kinetic energies bit for bit and the gas part
 // is the one a fresh pass over the gas table gives.
 TEST(EnergyParts, AgreeWithEveryStepResult) {
-  ParticleSystem s(40, 1, 300, 300, 500, 5, 15, 1, 2, 1.5, 1, 5);
+  ParticleSystem s(physics::Setup{
+      .count = 40, .avg_vel = 500, .m = 1.5, .max_width = 300, .max_height = 300, .charge_mass = 2, .seed = 5});
   s.dipoles[0] = Dipole({100, 150}, 15, 0);
   s.dipoles[1] = Dipole({135, 150}, 15, 0);
   s.full = s.get_full_potential();

@@ -50,8 +50,16 @@ TEST(Resolution, ExtremeSettingsRunAndKeepTheDipolesInTheBox) {
       {"free dipoles in a small fast gas", 300, 300, 300, 5000, 5, 30, 0, 1, 1, 1, 2200},
   };
   for (const auto& c : cases) {
-    ParticleSystem s(c.count, 1, c.width, c.height, c.speed, c.d_radius, c.distance / 2, c.charge, c.charge_mass, c.m,
-                     1, c.seed);
+    ParticleSystem s(physics::Setup{.count = c.count,
+                                    .avg_vel = c.speed,
+                                    .m = c.m,
+                                    .max_width = c.width,
+                                    .max_height = c.height,
+                                    .d_radius = c.d_radius,
+                                    .distance = c.distance,
+                                    .charge = c.charge,
+                                    .charge_mass = c.charge_mass,
+                                    .seed = c.seed});
     for (int step = 1; step <= c.steps; ++step) {
       StepResult res;
       ASSERT_NO_THROW(res = s.proceed(DEMO_DT)) << c.what << ", seed " << c.seed << ", step " << step;
@@ -65,7 +73,7 @@ TEST(Resolution, ExtremeSettingsRunAndKeepTheDipolesInTheBox) {
 // so the steps conserve the energy by themselves and the rescaling has
 // nothing left to correct (it corrected most of the energy before).
 TEST(Resolution, ContactsConserveEnergyWithoutTheRescaling) {
-  ParticleSystem s(300, 1, 300, 300, 50000, 5, 15, 0, 1, 50, 1, 4);
+  ParticleSystem s(physics::Setup{.count = 300, .m = 50, .max_width = 300, .max_height = 300, .charge = 0, .seed = 4});
   double largest = 0;
   for (int step = 0; step < 1000; ++step) {
     s.proceed(DEMO_DT);
@@ -78,7 +86,8 @@ TEST(Resolution, ContactsConserveEnergyWithoutTheRescaling) {
 // A stuck pair is one rigid body: under gas impacts and walls the distances
 // between its four charges, and so its potential energy, stay as they were.
 TEST(Resolution, StuckPairStaysRigidUnderGasImpacts) {
-  ParticleSystem s(1500, 1, 300, 300, 5000, 5, 15, 1, 1, 5, 1, 5);
+  ParticleSystem s(
+      physics::Setup{.count = 1500, .avg_vel = 5000, .m = 5, .max_width = 300, .max_height = 300, .seed = 5});
   // Opposite ends touching: positive end of dipole 1 at (150, 150), negative
   // end of dipole 2 at (155, 150).
   s.dipoles[0] = Dipole({135, 150}, 15, 0);
@@ -124,7 +133,7 @@ TEST(Resolution, OnlyAHardImpactThatOpensTheBondBreaksAStuckPair) {
       {"hard, along the axis: drives the dipole into its partner", {192, 150}, {-1e6, 0}, false},
   };
   for (const auto& c : cases) {
-    ParticleSystem s(1, 1, 300, 300, 5000, 5, 15, 1, 1, 1, 1, 5);
+    ParticleSystem s(physics::Setup{.count = 1, .avg_vel = 5000, .max_width = 300, .max_height = 300, .seed = 5});
     s.dipoles[0] = Dipole({135, 150}, 15, 0);
     s.dipoles[1] = Dipole({170, 150}, 15, 0);
     s.entities(0, X) = 20;  // out of the way while the pair sticks
@@ -159,7 +168,7 @@ TEST(Resolution, OnlyAHardImpactThatOpensTheBondBreaksAStuckPair) {
 // the rescaling runs — the same bits.
 TEST(Resolution, StepsWithoutContactsKeepThePlainStepsBits) {
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-    ParticleSystem s(40, 1, 1500, 500, 500, 5, 15, 1, 1, 1, 1, seed);
+    ParticleSystem s(physics::Setup{.count = 40, .avg_vel = 500, .seed = seed});
     s.dipoles[0] = Dipole({400, 250}, 15, 0.3, {20, -10}, 3);
     s.dipoles[1] = Dipole({1100, 250}, 15, 2.0, {-15, 5}, -2);
     for (int i = 0; i < s.count; ++i) {  // the gas in a band of its own, far from the dipoles
@@ -190,7 +199,7 @@ TEST(Resolution, StepsWithoutContactsKeepThePlainStepsBits) {
 // The pair's strong mutual force is resolved in sub-steps as the charges
 // close in, and the pair sticks near the distance the rule names.
 TEST(Resolution, StrongAttractionIsResolvedAndSticksNearTheRuleDistance) {
-  ParticleSystem s(0, 1, 1500, 500, 500, 5, 15, 10, 1, 1, 1, 1);
+  ParticleSystem s(physics::Setup{.avg_vel = 500, .charge = 10, .seed = 1});
   s.dipoles[0] = Dipole({600, 250}, 15, 0);
   s.dipoles[1] = Dipole({700, 250}, 15, 0);
   s.full = s.get_full_potential();

@@ -8,10 +8,7 @@ using namespace physics;
 
 namespace {
 
-ParticleSystem build(const Scenario& s, std::uint64_t seed) {
-  return ParticleSystem(s.count, s.radius, s.width, s.height, s.speed, s.d_radius, s.distance / 2, s.charge,
-                        s.charge_mass, s.m, 1, seed);
-}
+ParticleSystem build(const Scenario& s, std::uint64_t seed) { return ParticleSystem(s.setup.with_seed(seed)); }
 
 }  // namespace
 

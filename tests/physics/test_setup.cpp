@@ -1,11 +1,13 @@
 // Construction, set-up, Dipole arithmetic and the mean gas speed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
 #include <stdexcept>
 
+#include "physics/parameters.hpp"
 #include "physics/particle_system.hpp"
 
 using namespace physics;
@@ -15,13 +17,21 @@ namespace {
 
 ParticleSystem system_with(int count, double radius, double width, double height, double avg_vel = 500,
                            std::uint64_t seed = 7) {
-  return ParticleSystem(count, radius, width, height, avg_vel, 5, 15, 1, 1, 1, 1, seed);
+  return ParticleSystem(physics::Setup{
+      .count = count, .avg_vel = avg_vel, .radius = radius, .max_width = width, .max_height = height, .seed = seed});
 }
 
 // For boxes too small for that dipole (30 long, charges 10 across): one 2
 // long with charges 1 across.
 ParticleSystem small_dipoles(int count, double radius, double width, double height, double avg_vel = 500) {
-  return ParticleSystem(count, radius, width, height, avg_vel, 0.5, 1, 1, 1, 1, 1, 7);
+  return ParticleSystem(physics::Setup{.count = count,
+                                       .avg_vel = avg_vel,
+                                       .radius = radius,
+                                       .max_width = width,
+                                       .max_height = height,
+                                       .d_radius = 0.5,
+                                       .distance = 2,
+                                       .seed = 7});
 }
 
 }  // namespace
@@ -30,7 +40,7 @@ TEST(Setup, RejectsBadBoxesAndRadii) {
   struct Case {
     const char* what;
     int count;
-    double radius, width, height, d_radius = 5, r = 15;
+    double radius, width, height, d_radius = 5, distance = 30;
   };
   const Case cases[] = {
       {"width below 2.5 radii", 1, 2, 4.99, 100},
@@ -45,19 +55,26 @@ TEST(Setup, RejectsBadBoxesAndRadii) {
       {"dipole longer than the box is wide", 1, 1, 29.9, 100},
       {"dipole longer than the box is high", 1, 1, 100, 29.9},
       {"box holds the dipole only along its diagonal", 1, 1, 25, 25},
-      {"negative half-length counts by its size", 1, 1, 100, 29.9, 5, -15},
-      {"NaN half-length", 1, 1, 100, 100, 5, NAN},
+      {"negative distance counts by its size", 1, 1, 100, 29.9, 5, -30},
+      {"NaN distance", 1, 1, 100, 100, 5, NAN},
       {"charge wider than the box", 1, 1, 1500, 500, 250.5},
       {"NaN charge radius", 1, 1, 100, 100, NAN},
   };
   for (const auto& c : cases) {
-    EXPECT_THROW(ParticleSystem(c.count, c.radius, c.width, c.height, 500, c.d_radius, c.r, 1, 1, 1, 1, 7),
+    EXPECT_THROW(ParticleSystem(physics::Setup{.count = c.count,
+                                               .avg_vel = 500,
+                                               .radius = c.radius,
+                                               .max_width = c.width,
+                                               .max_height = c.height,
+                                               .d_radius = c.d_radius,
+                                               .distance = c.distance,
+                                               .seed = 7}),
                  std::invalid_argument)
         << c.what;
   }
   EXPECT_NO_THROW(small_dipoles(3, 2, 5, 5)) << "exactly 2.5 radii is enough";
   EXPECT_NO_THROW(system_with(1, 1, 30, 30)) << "a dipole exactly as long as the box is wide fits";
-  EXPECT_NO_THROW(ParticleSystem(1, 1, 1500, 500, 500, 250, 15, 1, 1, 1, 1, 7))
+  EXPECT_NO_THROW(ParticleSystem(physics::Setup{.count = 1, .avg_vel = 500, .d_radius = 250, .seed = 7}))
       << "a charge exactly as wide as the box is high fits";
 }
 
@@ -137,6 +154,34 @@ TEST(Setup, SeedsRepeatAndDiffer) {
   EXPECT_EQ(a.entities, b.entities);
   EXPECT_EQ(a.dipoles[0].pos, b.dipoles[0].pos);
   EXPECT_NE(a.entities, c.entities);
+}
+
+// Each row of the parameter table reaches its own field of the set-up, and
+// the system takes every field (half the distance as r).
+TEST(Setup, EveryParameterReachesItsOwnFieldAndTheSystem) {
+  for (int p = 0; p < PARAMETER_COUNT; ++p) {
+    physics::Setup s;
+    s.set(Parameter(p), 7);
+    for (int q = 0; q < PARAMETER_COUNT; ++q) {
+      EXPECT_EQ(s.get(Parameter(q)), q == p ? 7 : PARAMETERS[q].initial)
+          << PARAMETERS[p].name << " set, " << PARAMETERS[q].name << " read";
+    }
+  }
+  const physics::Setup s{.count = 2,
+                         .avg_vel = 3,
+                         .m = 4,
+                         .radius = 1.5,
+                         .max_width = 300,
+                         .max_height = 200,
+                         .d_radius = 6,
+                         .distance = 40,
+                         .charge = 8,
+                         .charge_mass = 9,
+                         .seed = 10};
+  const ParticleSystem sys(s);
+  EXPECT_EQ((std::array{double(sys.count), sys.avg_vel, sys.m, sys.radius, sys.max_width, sys.max_height, sys.d_radius,
+                        sys.r, sys.charge, sys.charge_mass, double(sys.seed())}),
+            (std::array{2.0, 3.0, 4.0, 1.5, 300.0, 200.0, 6.0, 20.0, 8.0, 9.0, 10.0}));
 }
 
 TEST(Setup, NoGasMeansNoTable) {

@@ -18,7 +18,8 @@ namespace {
 
 // A quiet system: no charge, masses 1, dipoles parked far from everything.
 ParticleSystem quiet(int count, double width = 1500, double height = 500) {
-  ParticleSystem s(count, 1, width, height, 500, 5, 15, 0, 1, 1, 1, 3);
+  ParticleSystem s(
+      physics::Setup{.count = count, .avg_vel = 500, .max_width = width, .max_height = height, .charge = 0, .seed = 3});
   s.dipoles = {Dipole({300, 250}), Dipole({1200, 250})};
   return s;
 }
@@ -177,7 +178,8 @@ TEST(ChargeGas, OneContactConservesEnergyAndBothMomenta) {
   const Vec2 origins[] = {{0, 0}, {100, -40}, {-7, 300}};
   for (std::size_t ci = 0; ci < std::size(cases); ++ci) {
     const auto& c = cases[ci];
-    ParticleSystem s(1, 1, 1500, 500, 500, 5, 15, 0, c.charge_mass, c.m, 1, 3);
+    ParticleSystem s(
+        physics::Setup{.count = 1, .avg_vel = 500, .m = c.m, .charge = 0, .charge_mass = c.charge_mass, .seed = 3});
     s.dipoles = {c.d, Dipole({1200, 250})};
     const auto [plus, minus] = c.d.get_positions();
     const Vec2 at = (c.e == 0 ? plus : minus) + c.offset;
@@ -295,7 +297,8 @@ TEST(GasGas, RowMeetsItsContactsOneAfterTheOther) {
 
 TEST(GasGas, CrowdedGasKeepsEnergyAndMomentum) {
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-    ParticleSystem s(800, 1, 50, 50, 100, 5, 15, 0, 1, 1, 1, seed);
+    ParticleSystem s(
+        physics::Setup{.count = 800, .avg_vel = 100, .max_width = 50, .max_height = 50, .charge = 0, .seed = seed});
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> pos(0, 50), vel(-100, 100);
     for (int i = 0; i < s.count; ++i) set_row(s, i, pos(rng), pos(rng), vel(rng), vel(rng));
@@ -360,7 +363,7 @@ TEST(Rescaling, StoppingEarlyEndsWithTheBitsOfEveryPass) {
   };
   const Case cases[] = {{2000, 50000, 1}, {300, 500, 1}, {300, 500, 0}, {0, 500, 1}};
   for (const auto& c : cases) {
-    ParticleSystem s(c.count, 1, 1500, 500, c.speed, 5, 15, c.charge, 1, 1, 1, 11);
+    ParticleSystem s(physics::Setup{.count = c.count, .avg_vel = c.speed, .charge = c.charge, .seed = 11});
     int factors_of_one = 0;
     for (int step = 0; step < 40; ++step) {
       s.proceed(0.0001);
@@ -391,7 +394,7 @@ TEST(Rescaling, StoppingEarlyEndsWithTheBitsOfEveryPass) {
 }
 
 TEST(Step, ResultIsTheFourEnergies) {
-  ParticleSystem s(50, 1, 300, 300, 500, 5, 15, 1, 1, 1, 1, 5);
+  ParticleSystem s(physics::Setup{.count = 50, .avg_vel = 500, .max_width = 300, .max_height = 300, .seed = 5});
   const StepResult res = s.proceed(0.0001);
   EXPECT_EQ(res[0] + res[1], s.get_full_kinetic());
   EXPECT_EQ(res[2], s.get_full_potential());
@@ -399,7 +402,7 @@ TEST(Step, ResultIsTheFourEnergies) {
 }
 
 TEST(Step, UnchargedPairIsReleasedAndNeverSticks) {
-  ParticleSystem s(0, 1, 300, 300, 500, 5, 15, 0, 1, 1, 1, 5);
+  ParticleSystem s(physics::Setup{.avg_vel = 500, .max_width = 300, .max_height = 300, .charge = 0, .seed = 5});
   s.dipoles = {Dipole({100, 100}), Dipole({130, 100})};  // ends touching, opposite
   s.dipoles[0].state = s.dipoles[1].state = DipoleState::STUCK;
   s.proceed(0.0001);
@@ -410,7 +413,7 @@ TEST(Step, UnchargedPairIsReleasedAndNeverSticks) {
 // Over 10,000 steps of the demonstration's default system with 500 gas
 // particles the total stays at its baseline.
 TEST(Step, HoldsTheTotalEnergy) {
-  ParticleSystem s(500, 1, 1500, 500, 50000, 5, 15, 1, 1, 1, 1, 2024);
+  ParticleSystem s(physics::Setup{.count = 500, .seed = 2024});
   const double baseline = s.full + s.full_p;
   double worst = 0;
   for (int step = 0; step < 10000; ++step) {
@@ -431,7 +434,7 @@ TEST(Step, ChangedParametersRebaseTheEnergy) {
       {"m", [](ParticleSystem& s) { s.m = 0.5; }},
   };
   for (const auto& c : cases) {
-    ParticleSystem s(100, 1, 400, 300, 500, 5, 15, 1, 1, 1, 1, 9);
+    ParticleSystem s(physics::Setup{.count = 100, .avg_vel = 500, .max_width = 400, .max_height = 300, .seed = 9});
     for (int i = 0; i < 20; ++i) s.proceed(0.0001);
     const double old_total = s.full + s.full_p;
     c.change(s);
@@ -448,8 +451,8 @@ TEST(Step, ChangedParametersRebaseTheEnergy) {
 }
 
 TEST(Step, SameSeedSameRun) {
-  ParticleSystem a(200, 1, 300, 300, 5000, 5, 15, 1, 1, 1, 1, 77);
-  ParticleSystem b(200, 1, 300, 300, 5000, 5, 15, 1, 1, 1, 1, 77);
+  ParticleSystem a(physics::Setup{.count = 200, .avg_vel = 5000, .max_width = 300, .max_height = 300, .seed = 77});
+  ParticleSystem b(physics::Setup{.count = 200, .avg_vel = 5000, .max_width = 300, .max_height = 300, .seed = 77});
   for (int i = 0; i < 200; ++i) EXPECT_EQ(a.proceed(0.0001), b.proceed(0.0001));
   EXPECT_EQ(a.entities, b.entities);
 }

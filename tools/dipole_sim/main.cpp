@@ -27,6 +27,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "physics/parameters.hpp"
 #include "physics/particle_system.hpp"
 #include "physics/distributions.hpp"
 #include "physics/run_record.hpp"
@@ -37,10 +38,7 @@ using physics::ParticleSystem;
 namespace {
 
 struct Options {
-  int count = 0;
-  double speed = 50000, m = 1, radius = 1, width = 1500, height = 500;
-  double d_radius = 5, distance = 30, charge = 1, charge_mass = 1;
-  std::uint64_t seed = 0;
+  physics::Setup setup;  // its seed always set
   long long steps = 10000, every = 0, skip = 0;
   bool csv = false;
   std::string histogram;  // file for the histograms; empty: none
@@ -131,21 +129,20 @@ std::optional<Options> parse(int argc, char** argv) {
                         "those. Defaults are the demonstration's start values.");
   const auto text = [] { return cxxopts::value<std::string>(); };
   // clang-format off
+  for (const physics::ParameterInfo& p : physics::PARAMETERS) {
+    std::ostringstream help;
+    help << p.what;
+    if (!p.unit.empty()) help << " [" << p.unit << "]";
+    help << " (" << (p.accepts == physics::Accepts::WHOLE      ? "0 to " + std::to_string(physics::MAX_COUNT)
+                     : p.accepts == physics::Accepts::POSITIVE ? std::string("> 0")
+                                                               : std::string(">= 0"));
+    if (!p.remark.empty()) help << "; " << p.remark;
+    help << ")";
+    const std::string name = p.short_option != 0 ? std::string{p.short_option, ','} + std::string(p.option)
+                                                 : std::string(p.option);
+    spec.add_options()(name, help.str(), text()->default_value(std::to_string(p.initial)));
+  }
   spec.add_options()
-      ("count", "number of gas particles (0 to 1000000; at most one per start point, "
-                "a grid 2.5 radii apart)", text()->default_value("0"))
-      ("speed", "starting speed of every gas particle (>= 0)", text()->default_value("50000"))
-      ("m,mass", "mass of a gas particle (> 0)", text()->default_value("1"))
-      ("radius", "radius of a gas particle (> 0)", text()->default_value("1"))
-      ("width", "width of the box (at least 2.5 radii, the distance and 2 charge radii)",
-       text()->default_value("1500"))
-      ("height", "height of the box (at least 2.5 radii, the distance and 2 charge radii)",
-       text()->default_value("500"))
-      ("d-radius", "radius of each charge (>= 0)", text()->default_value("5"))
-      ("distance", "distance between a dipole's two charges (> 0); the system gets half of it as r",
-       text()->default_value("30"))
-      ("charge", "magnitude of each charge (>= 0)", text()->default_value("1"))
-      ("charge-mass", "mass of each charge (> 0)", text()->default_value("1"))
       ("scenario", "start from a lecture's set-up: " + physics::scenario_names() +
                    " (the options given beside it override its values)", text())
       ("seed", "seed of the set-up (default: a random one, printed in the summary)", text())
@@ -179,8 +176,6 @@ std::optional<Options> parse(int argc, char** argv) {
         "unexpected argument '" + (res.unmatched().empty() ? "" : res.unmatched().front()) + "'");
   const auto arg = [&](const std::string& name) { return res[name].as<std::string>(); };
   const auto opt = [](const std::string& name) { return "--" + name; };
-  const auto positive = [&](const std::string& name) { return real(opt(name), arg(name), 0, true); };
-  const auto non_negative = [&](const std::string& name) { return real(opt(name), arg(name), 0, false); };
   const auto count = [&](const std::string& name) {
     return whole<long long>(opt(name), arg(name), 0, std::numeric_limits<long long>::max());
   };
@@ -193,16 +188,27 @@ std::optional<Options> parse(int argc, char** argv) {
   }
   // A parameter given on the command line, else the scenario's, else the default.
   const auto given = [&](const std::string& name) { return scenario == nullptr || res.count(name) > 0; };
-  o.count = given("count") ? whole<int>(opt("count"), arg("count"), 0, 1000000) : scenario->count;
-  o.speed = given("speed") ? non_negative("speed") : scenario->speed;
-  o.m = given("mass") ? real(spelt(argc, argv, 'm', "mass"), arg("mass"), 0, true) : scenario->m;
-  o.radius = given("radius") ? positive("radius") : scenario->radius;
-  o.width = given("width") ? positive("width") : scenario->width;
-  o.height = given("height") ? positive("height") : scenario->height;
-  o.d_radius = given("d-radius") ? non_negative("d-radius") : scenario->d_radius;
-  o.distance = given("distance") ? positive("distance") : scenario->distance;
-  o.charge = given("charge") ? non_negative("charge") : scenario->charge;
-  o.charge_mass = given("charge-mass") ? positive("charge-mass") : scenario->charge_mass;
+  for (int i = 0; i < physics::PARAMETER_COUNT; ++i) {
+    const physics::ParameterInfo& p = physics::PARAMETERS[static_cast<std::size_t>(i)];
+    const std::string name(p.option);
+    const auto id = physics::Parameter(i);
+    if (!given(name)) {
+      o.setup.set(id, scenario->setup.get(id));
+      continue;
+    }
+    const std::string as = p.short_option != 0 ? spelt(argc, argv, p.short_option, name) : opt(name);
+    switch (p.accepts) {
+      case physics::Accepts::WHOLE:
+        o.setup.set(id, whole<int>(as, arg(name), 0, physics::MAX_COUNT));
+        break;
+      case physics::Accepts::POSITIVE:
+        o.setup.set(id, real(as, arg(name), 0, true));
+        break;
+      case physics::Accepts::AT_LEAST_0:
+        o.setup.set(id, real(as, arg(name), 0, false));
+        break;
+    }
+  }
   o.steps = count("steps");
   o.skip = count("skip");
   o.csv = res.count("csv") > 0;
@@ -211,14 +217,15 @@ std::optional<Options> parse(int argc, char** argv) {
     check(!o.histogram.empty(), "--histogram: an empty file name");
   }
   o.every = res.count("every") ? count("every") : (o.csv ? 1 : 0);
-  o.seed = res.count("seed")
-               ? whole<std::uint64_t>(opt("seed"), arg("seed"), 0, std::numeric_limits<std::uint64_t>::max())
-               : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  o.setup.seed = res.count("seed")
+                     ? whole<std::uint64_t>(opt("seed"), arg("seed"), 0, std::numeric_limits<std::uint64_t>::max())
+                     : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   // Values whose energies are beyond the doubles from the start are named
   // here, not found later as a non-finite energy.
-  check(std::isfinite(o.m * o.speed * o.speed),
+  const physics::Setup& set = o.setup;
+  check(std::isfinite(set.m * set.avg_vel * set.avg_vel),
         "--speed: " + arg("speed") + " is too large: the gas's energy (mass · speed²) is beyond the doubles");
-  check(std::isfinite(o.charge * o.charge),
+  check(std::isfinite(set.charge * set.charge),
         "--charge: " + arg("charge") + " is too large: the charges' energy (charge²) is beyond the doubles");
   // With no steps there are no statistics to spare; otherwise at least one
   // step must be left for them.
@@ -269,7 +276,8 @@ struct StepAudit {
 void print_summary(std::ostream& out, const Options& o, long long recorded, const DipoleStats (&dip)[2],
                    const Running& gas_kt, const StepAudit& audit) {
   out << std::setprecision(6);
-  out << "summary: " << o.steps << " steps, statistics over the last " << recorded << " (seed " << o.seed << ")\n";
+  out << "summary: " << o.steps << " steps, statistics over the last " << recorded << " (seed " << *o.setup.seed
+      << ")\n";
   if (audit.steps > 0) {
     out << "steps: sub-steps per step " << static_cast<double>(audit.substeps) / static_cast<double>(audit.steps)
         << " on average, " << audit.most_substeps << " at most; largest rescaling correction "
@@ -286,16 +294,17 @@ void print_summary(std::ostream& out, const Options& o, long long recorded, cons
     if (s.kinetic.mean > 0) out << ", sd/mean " << s.kinetic.sd() / s.kinetic.mean;
     out << "; translation " << s.translation.mean << ", rotation " << s.rotation.mean << "\n";
   }
-  if (o.count == 0) {
+  const int gas_count = o.setup.count;
+  if (gas_count == 0) {
     out << "gas: none (kT is the mean kinetic energy per gas particle; no ratios)\n";
     return;
   }
   if (recorded == 0) {
-    out << "gas: " << o.count << " particles, no steps recorded (no kT, no ratios)\n";
+    out << "gas: " << gas_count << " particles, no steps recorded (no kT, no ratios)\n";
     return;
   }
   if (!(kt > 0)) {
-    out << "gas: kT = 0 (" << o.count << " particles at rest: the gas has no temperature; no ratios)\n";
+    out << "gas: kT = 0 (" << gas_count << " particles at rest: the gas has no temperature; no ratios)\n";
     return;
   }
   out << "gas: kT = " << kt << " (mean kinetic energy per gas particle)\n";
@@ -318,7 +327,8 @@ std::ostream& put(std::ostream& out, double value) {
 // grid 2.5 radii apart; with more particles than points some must start on
 // top of one another.
 void check_gas_fits(const Options& o) {
-  const std::string problem = ParticleSystem::gas_fit_problem(o.count, o.radius, o.width, o.height);
+  const physics::Setup& s = o.setup;
+  const std::string problem = ParticleSystem::gas_fit_problem(s.count, s.radius, s.max_width, s.max_height);
   check(problem.empty(), "--count: " + problem);
 }
 
@@ -406,8 +416,7 @@ int output_failed() {
 }
 
 int run(const Options& o) {
-  ParticleSystem sys(o.count, o.radius, o.width, o.height, o.speed, o.d_radius, o.distance / 2, o.charge, o.charge_mass,
-                     o.m, 1, o.seed);
+  ParticleSystem sys(o.setup);
   check_gas_fits(o);
   std::cout << std::setprecision(12);
   if (o.csv && o.every > 0) physics::write_run_header(std::cout);
@@ -455,7 +464,7 @@ int run(const Options& o) {
       dip[k].translation.add(parts.translation[k]);
       dip[k].rotation.add(parts.rotation[k]);
     }
-    if (o.count > 0) gas.add(parts.kT);
+    if (o.setup.count > 0) gas.add(parts.kT);
     if (!o.histogram.empty()) lesson.add(sys, res, parts);
   }
   const long long recorded = o.steps - o.skip;
