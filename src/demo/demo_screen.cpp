@@ -1,6 +1,7 @@
 #include "demo/demo_screen.hpp"
 
 #include "geometry/draw_helpers.hpp"
+#include "platform/platform.hpp"
 #include "ui/screen_kit.hpp"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
@@ -11,6 +12,8 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 namespace demo {
 
@@ -75,6 +78,12 @@ Sint16 line_coordinate(double v) {
   return static_cast<Sint16>(p);
 }
 
+// What a step records besides its result, from the state it left.
+SlidingHistory::Parts parts_of(const physics::ParticleSystem& ps) {
+  const physics::EnergyParts p = ps.energy_parts();
+  return {p.kT, p.translation[0], p.rotation[0], p.translation[1], p.rotation[1], p.stuck ? 1.0 : 0.0};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -105,6 +114,8 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
   particle_system = build_particle_system();
 }
 
+DemoScreen::~DemoScreen() { stepper_.cancel(); }
+
 std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system(std::optional<std::uint64_t> seed) const {
   physics::Setup setup = parameters;
   setup.seed = seed ? seed : options_.seed;
@@ -112,6 +123,7 @@ std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system(std::
 }
 
 void DemoScreen::take_run(DemoScreen& old) {
+  old.settle();
   for (int i = 0; i < PARAMETERS; ++i) {
     panel.slider(i).set_value(old.panel.slider(i).get_value());
     panel.box(i).set_value(panel.slider(i).get_value());
@@ -133,7 +145,9 @@ void DemoScreen::take_run(DemoScreen& old) {
 }
 
 app::ScreenRef build_demo_screen(app::App& app) {
-  auto fresh = std::make_shared<DemoScreen>(app);
+  DemoOptions options;
+  options.step_beside_drawing = platform::has_worker_threads();
+  auto fresh = std::make_shared<DemoScreen>(app, std::move(options));
   if (auto* old = app.demo_screen.get_if<DemoScreen>()) fresh->take_run(*old);
   return app::ScreenRef(fresh);
 }
@@ -145,6 +159,8 @@ app::ScreenRef build_demo_screen(app::App& app) {
 void DemoScreen::_check_events() { handle_events(app::take_event_batch()); }
 
 void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
+  // The program ends: the steps being taken are not wanted.
+  if (std::any_of(batch.begin(), batch.end(), app::is_close_request)) discard_batch();
   // 1-2. Close request ends the process; presses go to the buttons with the
   //      pointer's current position.
   if (!app::handle_screen_events(app, batch, [this](geo::Position p) { _check_buttons(p); })) return;
@@ -178,6 +194,11 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
 void DemoScreen::take_parameters() {
   const std::array<int, PARAMETERS> v = panel.values();
   for (int i = 0; i < PARAMETERS; ++i) parameters.set(physics::Parameter(i), v[static_cast<std::size_t>(i)]);
+  // A system being stepped takes them at the end of its batch.
+  if (!stepper_.busy()) apply_running_parameters();
+}
+
+void DemoScreen::apply_running_parameters() {
   particle_system->charge = charge;
   particle_system->charge_mass = charge_mass;
   particle_system->m = m;
@@ -221,7 +242,8 @@ void DemoScreen::_check_buttons(geo::Position mouse_position) {
 
 void DemoScreen::act(RunAction action) {
   switch (action) {
-    case RunAction::BACK:
+    case RunAction::BACK:  // nothing steps while the screen is away
+      settle();
       app.active_screen = app.menu_screen;
       break;
     case RunAction::START:
@@ -249,6 +271,7 @@ void DemoScreen::act(RunAction action) {
 // (dipole-sim refuses that too, for the same reason), starts nothing: the
 // line says why and the mode stays not started.
 void DemoScreen::start(std::optional<std::uint64_t> seed) {
+  settle();
   if (!seed) seed = next_seed;
   const std::string problem = physics::ParticleSystem::gas_fit_problem(particles_number, radius, width, height);
   if (!problem.empty()) {
@@ -278,6 +301,7 @@ void DemoScreen::start(std::optional<std::uint64_t> seed) {
 // Beside the run and its chart: the lesson's histograms, and the
 // distributions view when it is shown.
 void DemoScreen::save() {
+  settle();
   SaveExtras extras;
   extras.histograms = distribution_data();
   if (chart_settings.distributions) extras.view = chart_settings;
@@ -290,6 +314,10 @@ void DemoScreen::save() {
 
 void DemoScreen::_update_screen() {
   legend_entries_ = {};
+  frame_steps_ = 0;
+  // 0. Beside the drawing: the batch stepped meanwhile into the history, and
+  //    the next one launched.
+  if (beside()) step_beside();
   // 1. Background.
   draw::fill_surface(screen, draw::to_sdl(bg_color));
   // 2. Statistics lines from the history left by the previous frame.
@@ -300,7 +328,6 @@ void DemoScreen::_update_screen() {
   run_buttons.follow(mode, run_failed_, has_run_);
   draw_box();
   // 5. By mode: the simulation part (may end the run).
-  frame_steps_ = 0;
   simulate_and_draw();
   time_warp.measure(mode == ACTIVATED, frame_steps_, dt);
   // 6. Buttons (the list built above, even if step 5 ended the run).
@@ -322,7 +349,7 @@ void DemoScreen::_update_screen() {
 }
 
 std::optional<std::uint64_t> DemoScreen::run_seed() const {
-  return has_run_ ? std::optional<std::uint64_t>(particle_system->seed()) : std::nullopt;
+  return has_run_ ? std::optional<std::uint64_t>(shown().seed()) : std::nullopt;
 }
 
 bool DemoScreen::apply_scenario(const physics::Scenario& s) {
@@ -407,7 +434,10 @@ void DemoScreen::simulate_and_draw() {
   // dipoles. Not started: chart. A failure ends the run, keeps the history
   // as recorded and says why; what was drawn stays on screen.
   try {
-    if (mode == ACTIVATED) step_and_record();
+    if (mode == ACTIVATED && !beside()) {
+      step_batch(*particle_system, time_warp.batch(false), time_warp.clock(), nullptr, taken_, taken_failure_);
+      record_batch();
+    }
     draw_chart();
     if (mode != NOT_STARTED) {
       draw_gas();
@@ -419,6 +449,7 @@ void DemoScreen::simulate_and_draw() {
 }
 
 void DemoScreen::fail_run(std::exception_ptr why) {
+  discard_batch();  // the steps after the failure are not the run's
   mode = NOT_STARTED;
   run_failed_ = true;
   try {
@@ -432,21 +463,117 @@ void DemoScreen::fail_run(std::exception_ptr why) {
   }
 }
 
-SlidingHistory::Parts DemoScreen::step_parts() const {
-  const physics::EnergyParts p = particle_system->energy_parts();
-  return {p.kT, p.translation[0], p.rotation[0], p.translation[1], p.rotation[1], p.stuck ? 1.0 : 0.0};
+// ---------------------------------------------------------------------------
+// Stepping
+// ---------------------------------------------------------------------------
+
+// Every step is recorded, so k frames at ×n leave the history of k·n frames
+// at ×1. A failing step ends the batch with the steps so far kept.
+void DemoScreen::step_batch(physics::ParticleSystem& ps, const StepBatch& batch, const std::function<double()>& now,
+                            const StepWorker::Signals* signals, std::vector<StepRecord>& out,
+                            std::exception_ptr& failure) const {
+  const auto& step = options_.step;
+  const double h = dt;
+  try {
+    run_batch(
+        batch, now,
+        [&] {
+          const physics::StepResult result = step ? step(ps, h) : ps.proceed(h);
+          out.push_back({result, parts_of(ps)});
+        },
+        signals ? std::function<bool()>([signals] { return signals->wanted.load(); }) : std::function<bool()>(),
+        signals ? std::function<bool()>([signals] { return signals->cancelled.load(); }) : std::function<bool()>());
+  } catch (...) {
+    failure = std::current_exception();
+  }
 }
 
-void DemoScreen::step_and_record() {
-  // Every step is recorded, so k frames at ×n leave the history of k·n
-  // frames at ×1. A failing step ends the frame with the points so far kept.
-  time_warp.run_frame([this] {
-    const physics::StepResult result =
-        options_.step ? options_.step(*particle_system, dt) : particle_system->proceed(dt);
-    history.record(result, dt, step_parts());
-    ++frame_steps_;
-  });
-  pool_gas();
+const physics::ParticleSystem& DemoScreen::shown() const { return stepper_.busy() ? *shown_copy_ : *particle_system; }
+
+// The steps of a batch are recorded, and the gas pooled, as the frame that
+// stepped them would have: under the parameters they ran with. The ones
+// set meanwhile reach the system before the next batch.
+void DemoScreen::step_beside() {
+  std::exception_ptr failure;
+  try {
+    take_batch();
+    if (mode == ACTIVATED && !taken_failure_) launch_batch();
+    record_batch();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!stepper_.busy()) apply_running_parameters();
+  if (failure) fail_run(failure);
+}
+
+// The frame draws the copy while the thread steps the system. A thread
+// that cannot be started leaves the stepping to the frame.
+void DemoScreen::launch_batch() {
+  physics::ParticleSystem& ps = *particle_system;
+  if (shown_copy_) {
+    *shown_copy_ = ps;
+  } else {
+    shown_copy_.emplace(ps);
+  }
+  apply_running_parameters();
+  try {
+    stepper_.launch(
+        [this, &ps, batch = time_warp.batch(true), now = time_warp.clock()](const StepWorker::Signals& signals) {
+          step_batch(ps, batch, now, &signals, stepped_, stepped_failure_);
+        });
+  } catch (const std::system_error&) {
+    options_.step_beside_drawing = false;
+  }
+}
+
+void DemoScreen::take_batch() {
+  if (!stepper_.busy()) return;
+  stepper_.wait();
+  if (taken_.empty()) {
+    std::swap(taken_, stepped_);
+  } else {
+    taken_.insert(taken_.end(), stepped_.begin(), stepped_.end());
+  }
+  stepped_.clear();
+  if (!taken_failure_) taken_failure_ = stepped_failure_;
+  stepped_failure_ = nullptr;
+}
+
+void DemoScreen::record_batch() {
+  const bool whole = !taken_.empty() && !taken_failure_;
+  std::exception_ptr failure = std::exchange(taken_failure_, nullptr);
+  try {
+    for (const StepRecord& step : taken_) {
+      history.record(step.result, dt, step.parts);
+      ++frame_steps_;
+    }
+  } catch (...) {  // out of memory: the steps not recorded go
+    failure = std::current_exception();
+  }
+  taken_.clear();
+  if (failure) std::rethrow_exception(failure);
+  if (whole) pool_gas();
+}
+
+void DemoScreen::discard_batch() {
+  if (!stepper_.busy()) return;
+  stepper_.cancel();
+  stepped_.clear();
+  stepped_failure_ = nullptr;
+  apply_running_parameters();
+}
+
+void DemoScreen::settle() {
+  if (!stepper_.busy()) return;
+  std::exception_ptr failure;
+  try {
+    take_batch();
+    record_batch();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  apply_running_parameters();
+  if (failure) fail_run(failure);
 }
 
 DistributionData DemoScreen::distribution_data() const {
@@ -456,7 +583,7 @@ DistributionData DemoScreen::distribution_data() const {
     d.inefficiency[static_cast<std::size_t>(s)] =
         history.lesson_inefficiency(static_cast<physics::LessonHistograms::Series>(s));
   d.gas = &gas_pool.histogram();
-  const physics::ParticleSystem& ps = *particle_system;
+  const physics::ParticleSystem& ps = shown();
   d.inefficiency[physics::LessonHistograms::GAS] = gas_pool.inefficiency(
       physics::mean_free_time(ps.count, ps.radius, ps.max_width, ps.max_height, ps.energy_parts().kT, ps.m));
   d.stuck = history.has_data() && history.part(SlidingHistory::STUCK, history.size() - 1) != 0;
@@ -464,7 +591,7 @@ DistributionData DemoScreen::distribution_data() const {
 }
 
 void DemoScreen::pool_gas() {
-  const physics::ParticleSystem& ps = *particle_system;
+  const physics::ParticleSystem& ps = shown();
   ps.gas_speeds(gas_speeds_);
   gas_pool.push(gas_speeds_, ps.energy_parts().kT, ps.m, history.last_time());
 }
@@ -483,7 +610,7 @@ void DemoScreen::draw_chart() {
 }
 
 void DemoScreen::draw_gas() {
-  const physics::ParticleSystem& ps = *particle_system;
+  const physics::ParticleSystem& ps = shown();
   if (ps.count <= 0) return;
   const int rad = sim_to_pixels(ps.radius, scale0, scale);
   // Centres first, then the circles in row order. A centre that cannot be
@@ -512,7 +639,7 @@ void DemoScreen::draw_gas() {
 }
 
 void DemoScreen::draw_dipoles() {
-  const physics::ParticleSystem& ps = *particle_system;
+  const physics::ParticleSystem& ps = shown();
   const int rad = sim_to_pixels(ps.d_radius, scale0, scale);
   const int line_width = geo::to_pixels(5 * scale);
   for (std::size_t k = 0; k < 2; ++k) {

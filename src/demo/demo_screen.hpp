@@ -19,6 +19,19 @@
 // state (step, record, chart, gas, dipoles) runs guarded: an exception ends
 // the run (mode NOT_STARTED, the history as recorded) and its line says why
 // where the save line goes.
+//
+// Stepping beside the drawing (DemoOptions::step_beside_drawing). A thread
+// of its own steps the run while the frame draws: each running frame first
+// waits for the batch of steps launched by the frame before, records its
+// steps into the history, launches the next batch from where that one ended
+// and then draws the state it started from (a copy). Every step is recorded,
+// in order, and a batch is as long as when the frame steps it, so the run,
+// its history and its saves are the same, bit for bit; the screen shows
+// each state one frame later. Whatever reads or replaces the run (a save,
+// Start, Back, a new language) first waits for the batch being stepped;
+// charge, charge_mass and m reach the running system when no batch is being
+// stepped, else at the end of the one that is, which is the step at which
+// they reach it when the frame steps.
 #pragma once
 
 #include "app/app.hpp"
@@ -32,6 +45,7 @@
 #include "demo/run_saver.hpp"
 #include "demo/scenario_control.hpp"
 #include "demo/save_control.hpp"
+#include "demo/step_worker.hpp"
 #include "demo/text_images.hpp"
 #include "demo/time_warp.hpp"
 #include "demo/view_control.hpp"
@@ -65,11 +79,16 @@ struct DemoOptions {
   std::optional<std::uint64_t> seed;
   // Wall-clock seconds from any fixed origin; empty: the steady clock.
   std::function<double()> clock;
+  // A thread of its own steps the run beside the drawing (the program's
+  // choice where the platform has threads); `step` and `clock` are then
+  // called from that thread. Otherwise the frame steps it.
+  bool step_beside_drawing = false;
 };
 
 class DemoScreen {
  public:
   explicit DemoScreen(app::App& app, DemoOptions options = {});
+  ~DemoScreen();
   DemoScreen(const DemoScreen&) = delete;
   DemoScreen& operator=(const DemoScreen&) = delete;
 
@@ -208,6 +227,11 @@ class DemoScreen {
   // screen's fresh state.
   void take_run(DemoScreen& old);
 
+  // Waits for the steps being taken beside the drawing, if any, and records
+  // them: afterwards the history and the system are those of the run's last
+  // step, and nothing steps until the next redraw.
+  void settle();
+
   // Writes lines 10-13 in both languages from the history (fallback texts
   // when a number is not finite).
   void update_statistics();
@@ -231,13 +255,30 @@ class DemoScreen {
   bool bring_start_back();
   void draw_help_line();
   void fail_run(std::exception_ptr why);
-  SlidingHistory::Parts step_parts() const;  // of the state the last step left
+
+  // Stepping (see the top of the file).
+  struct StepRecord {
+    physics::StepResult result;
+    SlidingHistory::Parts parts;
+  };
+  bool beside() const { return options_.step_beside_drawing; }
+  // The state the frame draws: the copy a batch being stepped started from,
+  // else the system itself.
+  const physics::ParticleSystem& shown() const;
+  void step_beside();  // step 0 of a redraw beside the drawing
+  // Runs `batch` on `ps` into `out`, a failure into `failure`.
+  void step_batch(physics::ParticleSystem& ps, const StepBatch& batch, const std::function<double()>& now,
+                  const StepWorker::Signals* signals, std::vector<StepRecord>& out, std::exception_ptr& failure) const;
+  void launch_batch();
+  void take_batch();    // waits for the batch being stepped; its records become taken_
+  void record_batch();  // taken_ into the history; rethrows the batch's failure
+  void discard_batch();
+  void apply_running_parameters();  // charge, charge_mass, m into the system
 
   // The frame.
   void draw_texts();
   void draw_box();
   void simulate_and_draw();  // step 5 of the redraw, guarded
-  void step_and_record();
   void draw_chart();
   void pool_gas();  // the gas speeds of the frame into gas_pool
   void draw_gas();
@@ -254,6 +295,13 @@ class DemoScreen {
   std::string help_text_;                   // the keys' line as last rendered
   gfx::SurfacePtr help_image_;
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
+
+  std::optional<physics::ParticleSystem> shown_copy_;  // what a batch being stepped started from
+  std::vector<StepRecord> stepped_;                    // the batch's steps (its thread's while it runs)
+  std::exception_ptr stepped_failure_;                 // the batch's failure (likewise)
+  std::vector<StepRecord> taken_;                      // steps waiting to be recorded
+  std::exception_ptr taken_failure_;
+  StepWorker stepper_;  // last: it stops before what its batches use goes
 };
 
 // The demonstration screen for `app`: a new one, which takes over the run of

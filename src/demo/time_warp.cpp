@@ -52,19 +52,36 @@ void TimeWarp::click(geo::Position p) {
   }
 }
 
-double TimeWarp::now() const {
-  if (clock_) return clock_();
+namespace {
+
+double steady_now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void TimeWarp::run_frame(const std::function<void()>& step) const {
-  const int steps = WARP_STEPS[static_cast<std::size_t>(setting)];
-  const double start = steps == 0 ? now() : 0;
-  int taken = 0;
-  do {
+}  // namespace
+
+void run_batch(const StepBatch& batch, const std::function<double()>& now, const std::function<void()>& step,
+               const std::function<bool()>& wanted, const std::function<bool()>& cancelled) {
+  const double start = batch.steps == 0 ? now() : 0;
+  const auto more = [&] {
+    if (batch.steps > 0) return false;
+    const double t = now() - start;
+    return t < batch.seconds || (t < batch.longest && wanted && !wanted());
+  };
+  for (int taken = 1;; ++taken) {
     step();
-    ++taken;
-  } while (steps > 0 ? taken < steps : now() - start < MAX_WARP_SECONDS);
+    if (cancelled && cancelled()) return;
+    if (batch.steps > 0 ? taken >= batch.steps : !more()) return;
+  }
+}
+
+double TimeWarp::now() const { return clock_ ? clock_() : steady_now(); }
+
+std::function<double()> TimeWarp::clock() const { return clock_ ? clock_ : std::function<double()>(steady_now); }
+
+StepBatch TimeWarp::batch(bool beside_drawing) const {
+  if (!beside_drawing) return {WARP_STEPS[static_cast<std::size_t>(setting)], max_seconds};
+  return {WARP_STEPS[static_cast<std::size_t>(setting)], max_beside_seconds, MAX_UNTAKEN_SECONDS};
 }
 
 void TimeWarp::measure(bool running, long steps, double dt) {

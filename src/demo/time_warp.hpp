@@ -17,10 +17,31 @@
 namespace demo {
 
 // Time-warp settings: steps per running frame, ×1 (one step a frame),
-// ×10, ×100, ×1000, and "max" (0 here): as many steps as fit in
-// MAX_WARP_SECONDS of the frame, at least one.
+// ×10, ×100, ×1000, and "max" (0 here): as many steps as fit in the
+// frame's budget, at least one. A frame that steps the run itself, and then
+// draws, steps for MAX_WARP_SECONDS. A thread that steps beside the drawing
+// steps for MAX_BESIDE_SECONDS, the frame's whole length (the frame waits
+// for it), and on while the frame is not yet done drawing, up to
+// MAX_UNTAKEN_SECONDS (a screen no longer drawn leaves its run alone).
 inline constexpr std::array<int, 5> WARP_STEPS{1, 10, 100, 1000, 0};
 inline constexpr double MAX_WARP_SECONDS = 0.015;
+inline constexpr double MAX_BESIDE_SECONDS = 0.033;
+inline constexpr double MAX_UNTAKEN_SECONDS = 0.5;
+
+// One frame's steps: `steps` of them, or (steps 0) as many as fit in
+// `seconds`, at least one, and then on until they are wanted, up to
+// `longest` seconds (when longer than `seconds`).
+struct StepBatch {
+  int steps = 1;
+  double seconds = 0;
+  double longest = 0;
+};
+
+// Calls `step` as `batch` asks, timed by `now` (seconds); a step that throws
+// ends the batch there. `wanted` (if given) tells whether the steps are
+// wanted; `cancelled` (if given) ends the batch after the step in progress.
+void run_batch(const StepBatch& batch, const std::function<double()>& now, const std::function<void()>& step,
+               const std::function<bool()>& wanted = {}, const std::function<bool()>& cancelled = {});
 
 class TimeWarp {
  public:
@@ -35,6 +56,9 @@ class TimeWarp {
   // Simulated time per wall-clock second of the run, averaged over half a
   // second; 0 while it does not run.
   double rate = 0;
+  // "max"'s budgets (the benchmarks that chose them vary them).
+  double max_seconds = MAX_WARP_SECONDS;
+  double max_beside_seconds = MAX_BESIDE_SECONDS;
 
   // Clamped to the settings there are.
   void set(int index);
@@ -43,9 +67,12 @@ class TimeWarp {
   // A press at `p`: sets the setting of the button there.
   void click(geo::Position p);
 
-  // One running frame's steps: `step` as often as the setting asks, at
-  // least once. A step that throws ends the frame's steps there.
-  void run_frame(const std::function<void()>& step) const;
+  // The steps of one running frame (see run_batch): stepped by the frame
+  // itself, or beside its drawing.
+  StepBatch batch(bool beside_drawing) const;
+  // The clock the batches are timed by (the steady clock unless one was
+  // given); safe to call from another thread when the given one is.
+  std::function<double()> clock() const;
   // After each frame: the steps it took, whether the run is running, the
   // simulated time of one step.
   void measure(bool running, long steps, double dt);

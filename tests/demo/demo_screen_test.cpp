@@ -2,6 +2,7 @@
 // modes, the history and its statistics lines, the failure fallback, and
 // the box, gas and dipoles read back from the window surface.
 #include "demo/demo_screen.hpp"
+#include "stub_screen.hpp"
 
 #include "geometry/draw_helpers.hpp"
 #include "demo/energy_chart.hpp"
@@ -35,11 +36,7 @@ using demo::DemoScreen;
 using demo::NOT_STARTED;
 using demo::PAUSED;
 
-struct StubScreen {
-  void _check_events() {}
-  void _update_screen() {}
-  void _check_buttons(geo::Position) {}
-};
+using demo_test::StubScreen;
 
 // A step that leaves the system where it is and returns fixed energies.
 physics::StepResult still_step(physics::ParticleSystem&, double) { return {1, 2, 3, 4}; }
@@ -784,6 +781,7 @@ TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
   first->handle_events({});
   click(*first, "Начать");
   for (int i = 0; i < 30; ++i) first->_update_screen();
+  first->settle();  // the program's screen steps beside the drawing: the last batch in
   press_at(*first, {first->warp_buttons[2].rect.left + 3, first->warp_buttons[2].rect.top + 3});
   first->shown_series[2] = false;
   first->chart_settings.log_y = true;

@@ -1,6 +1,7 @@
 // Saving a run: where the files go, the CSV they hold, names that never
 // overwrite, and the save through the demonstration screen, failed and done.
 #include "demo/run_saver.hpp"
+#include "stub_screen.hpp"
 
 #include "demo/demo_screen.hpp"
 #include "geometry/draw_helpers.hpp"
@@ -304,11 +305,7 @@ TEST(SaveMessageFit, TheNameLosesItsMiddleJustEnoughToFit) {
 // Through the demonstration screen
 // ---------------------------------------------------------------------------
 
-struct StubScreen {
-  void _check_events() {}
-  void _update_screen() {}
-  void _check_buttons(geo::Position) {}
-};
+using demo_test::StubScreen;
 
 class ScreenSaveTest : public SaveRunTest {
  protected:

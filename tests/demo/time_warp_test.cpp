@@ -1,5 +1,6 @@
 // The time-warp (steps per frame) on the demonstration screen, headless.
 #include "demo/demo_screen.hpp"
+#include "stub_screen.hpp"
 
 #include "geometry/draw_helpers.hpp"
 #include "demo/energy_chart.hpp"
@@ -21,11 +22,7 @@ using demo::DemoOptions;
 using demo::DemoScreen;
 using demo::NOT_STARTED;
 
-struct StubScreen {
-  void _check_events() {}
-  void _update_screen() {}
-  void _check_buttons(geo::Position) {}
-};
+using demo_test::StubScreen;
 
 physics::StepResult real_step(physics::ParticleSystem& ps, double dt) { return ps.proceed(dt); }
 
@@ -113,22 +110,30 @@ TEST_F(TimeWarpTest, FramesAtTimesNLeaveTheHistoryStatisticsAndChartOfNTimesAsMa
 }
 
 TEST_F(TimeWarpTest, AStepFailingInsideAWarpedFrameKeepsThePointsSoFarAndEndsTheRun) {
-  int calls = 0;
-  DemoOptions o;
-  o.step = [&](physics::ParticleSystem&, double) -> physics::StepResult {
-    if (++calls == 15) throw std::domain_error("rescaling failed");
-    return {1, 2, 3, 4};
-  };
-  auto d = started(0, 1, o);
-  d->warp = 1;  // ×10
-  d->_update_screen();
-  EXPECT_EQ(d->mode, ACTIVATED);
-  d->_update_screen();  // steps 11 to 14 recorded, 15 fails
-  EXPECT_EQ(d->mode, NOT_STARTED);
-  EXPECT_EQ(d->history.size(), 14u);
-  EXPECT_DOUBLE_EQ(d->history.last_time(), 14 * 0.0001);
-  d->_update_screen();
-  EXPECT_EQ(calls, 15);
+  // Stepped beside the drawing, the failure is taken by the redraw after.
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside the drawing" : "in the frame");
+    int calls = 0;
+    DemoOptions o;
+    o.step_beside_drawing = beside;
+    o.step = [&](physics::ParticleSystem&, double) -> physics::StepResult {
+      if (++calls == 15) throw std::domain_error("rescaling failed");
+      return {1, 2, 3, 4};
+    };
+    auto d = started(0, 1, o);
+    d->warp = 1;  // ×10
+    d->_update_screen();
+    if (beside) d->_update_screen();
+    EXPECT_EQ(d->mode, ACTIVATED);
+    d->_update_screen();  // steps 11 to 14 recorded, 15 fails
+    EXPECT_EQ(d->mode, NOT_STARTED);
+    EXPECT_EQ(d->history.size(), 14u);
+    EXPECT_DOUBLE_EQ(d->history.last_time(), 14 * 0.0001);
+    EXPECT_EQ(d->save_control.lines()[0], "Run stopped: the potential energy rose above the total.");
+    d->_update_screen();
+    d->settle();
+    EXPECT_EQ(calls, 15);
+  }
 }
 
 TEST_F(TimeWarpTest, MaxStepsUntilItsShareOfTheFrameIsUsedAndAtLeastOnce) {
@@ -148,6 +153,33 @@ TEST_F(TimeWarpTest, MaxStepsUntilItsShareOfTheFrameIsUsedAndAtLeastOnce) {
     const std::size_t before = d->history.size();  // the placeholder, dropped by the first step
     d->_update_screen();
     EXPECT_EQ(d->history.size() - before + 1, c.steps);
+  }
+}
+
+// A batch's rule, on a clock that moves 1 ms a reading: a fixed count; or
+// "max", at least `seconds` and then on until its steps are wanted, never
+// longer than `longest`; a cancel ends it after the step in progress.
+TEST(RunBatch, StepsAsTheSettingAsksUntilWantedOrCancelled) {
+  struct Case {
+    demo::StepBatch batch;
+    int wanted_after, cancelled_after;  // steps after which it is (0: never)
+    int steps;
+  } cases[] = {
+      {{10, 0.0155, 0}, 0, 0, 10},     {{10, 0.0155, 0.5}, 2, 0, 10}, {{1, 0, 0}, 0, 0, 1},
+      {{0, 0.0155, 0}, 0, 0, 16},      {{0, 0.0155, 0.5}, 5, 0, 16},  {{0, 0.0155, 0.5}, 40, 0, 40},
+      {{0, 0.0155, 0.0505}, 0, 0, 51}, {{0, 0.0155, 0}, 0, 7, 7},     {{10, 0, 0}, 0, 3, 3},
+      {{0, 0.0001, 0}, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.batch.steps) + " steps, " + std::to_string(c.batch.seconds) + " s, wanted after " +
+                 std::to_string(c.wanted_after) + ", cancelled after " + std::to_string(c.cancelled_after));
+    double t = 0;
+    int steps = 0;
+    demo::run_batch(
+        c.batch, [&t] { return t += 0.001; }, [&steps] { ++steps; },
+        [&] { return c.wanted_after > 0 && steps >= c.wanted_after; },
+        [&] { return c.cancelled_after > 0 && steps >= c.cancelled_after; });
+    EXPECT_EQ(steps, c.steps);
   }
 }
 
