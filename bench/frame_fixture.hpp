@@ -12,8 +12,9 @@ namespace bench {
 
 struct RunningDemo : DemoRun {
   // DemoRun::start, the benchmark skipped with an error when it failed.
-  bool start(benchmark::State& state, long points) {
-    const std::string error = DemoRun::start(points);
+  template <class... Run>
+  bool start(benchmark::State& state, long points, const Run&... run) {
+    const std::string error = DemoRun::start(points, run...);
     if (!error.empty()) state.SkipWithError(error.c_str());
     return error.empty();
   }

@@ -1,10 +1,13 @@
 // A running demonstration at 2000 gas particles, as the frame benchmarks
 // time it (frame_fixture.hpp, and the browser's bench/web): the App on
 // whatever video driver SDL was given, the demonstration screen active and
-// started, the history prefilled.
+// started as the program starts it (stepped beside the drawing where the
+// platform has threads), the history prefilled.
 #pragma once
 
 #include "demo_screen.hpp"
+#include "platform/platform.hpp"
+#include "physics/scenarios.hpp"
 
 #include <array>
 #include <memory>
@@ -32,21 +35,31 @@ struct DemoRun {
   app::App app{1920, [](int) {}};
   std::shared_ptr<demo::DemoScreen> screen;
 
-  // Starts a run of 2000 particles with `points` already in the history;
-  // "" when it started, else what went wrong.
-  std::string start(long points) {
+  // Starts a run of `particles` particles (the other parameters the
+  // sliders' defaults) or of a lecture's scenario, with `points` already in
+  // the history; "" when it started, else what went wrong.
+  std::string start(long points, int particles = 2000) { return start(points, particles, nullptr); }
+  std::string start(long points, const physics::Scenario& scenario) { return start(points, 0, &scenario); }
+
+  std::string start(long points, int particles, const physics::Scenario* scenario) {
     demo::DemoOptions options;
     options.seed = 1;
+    options.step_beside_drawing = platform::has_worker_threads();
     screen = std::make_shared<demo::DemoScreen>(app, options);
     app.demo_screen = app::ScreenRef(screen);
     app.menu_screen = app.demo_screen;
     app.active_screen = app.demo_screen;
-    screen->slider.set_value(2000);
+    if (scenario != nullptr) {
+      screen->apply_scenario(*scenario);
+      particles = scenario->count;
+    } else {
+      screen->slider.set_value(particles);
+    }
     screen->handle_events({});
     const ui::Button& start_button = screen->buttons.front();
     screen->_check_buttons({start_button.rect.left + 1, start_button.rect.top + 1});
-    if (screen->mode != demo::ACTIVATED || screen->particle_system->count != 2000) {
-      return "the run did not start with 2000 particles";
+    if (screen->mode != demo::ACTIVATED || screen->particle_system->count != particles) {
+      return "the run did not start with " + std::to_string(particles) + " particles";
     }
     prefill(screen->history, points, screen->dt);
     return {};
@@ -55,8 +68,9 @@ struct DemoRun {
   // The chart area's distributions view instead of the energies.
   void show_distributions() { screen->chart_settings.distributions = true; }
 
-  // The fastest time-warp.
-  void warp_max() { screen->warp = static_cast<int>(demo::WARP_STEPS.size()) - 1; }
+  // The fastest time-warp, or another (an index into WARP_STEPS).
+  void warp_max() { warp(static_cast<int>(demo::WARP_STEPS.size()) - 1); }
+  void warp(int setting) { screen->warp = setting; }
 };
 
 }  // namespace bench
