@@ -51,7 +51,7 @@ struct DemoRun {
     app.active_screen = app.demo_screen;
     if (scenario != nullptr) {
       screen->apply_scenario(*scenario);
-      particles = scenario->count;
+      particles = scenario->setup.count;
     } else {
       screen->slider.set_value(particles);
     }

@@ -161,14 +161,14 @@ TEST_F(StepBesideTest, TheRunSteppedBesideTheDrawingIsTheRunTheFrameSteps) {
   // is shown draw nothing of the demonstration.
   const std::multimap<int, Action> script{
       {0, keys({key(SDLK_3), key(SDLK_SPACE)})},  // ×100, Start
-      {4, slider(7, 3)},                          // charge
-      {6, keys({key(SDLK_SPACE)})},               // Stop
-      {9, keys({key(SDLK_SPACE)})},               // Continue
-      {10, slider(9, 2)},                         // m
-      {10, keys({key(SDLK_2)})},                  // ×10
+      {4, slider(physics::CHARGE, 3)},
+      {6, keys({key(SDLK_SPACE)})},  // Stop
+      {9, keys({key(SDLK_SPACE)})},  // Continue
+      {10, slider(physics::MASS, 2)},
+      {10, keys({key(SDLK_2)})},  // ×10
       {14, save},
       {15, keys({key(SDLK_1)})},  // ×1
-      {18, slider(8, 3)},         // charge_mass
+      {18, slider(physics::CHARGE_MASS, 3)},
       {18, keys({key(SDLK_4)})},  // ×1000
       {20, button("Назад")},
       {20, away},
