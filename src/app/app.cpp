@@ -8,6 +8,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -92,12 +93,16 @@ App::~App() {
   SDL_DestroyWindow(window);
 }
 
-const char* App::window_title(bool ru) { return ru ? "Диполи в газе" : "Dipoles in a gas"; }
+std::string App::window_title(bool ru, bool closing) {
+  std::string title = ru ? "Диполи в газе" : "Dipoles in a gas";
+  if (closing) title += ru ? " — закроется, когда допишется сохранение" : " — closing once the save is written";
+  return title;
+}
 
 void App::follow_language() {
-  const int language = russian ? 1 : 0;
+  const int language = (russian ? 1 : 0) + (closing_ ? 2 : 0);
   if (language == title_language_) return;
-  SDL_SetWindowTitle(window, window_title(russian));
+  SDL_SetWindowTitle(window, window_title(russian, closing_).c_str());
   title_language_ = language;
 }
 
@@ -147,6 +152,11 @@ void App::toggle_fullscreen() {
 bool App::fullscreen() const { return canvas_->fullscreen(); }
 
 void App::run_frame() {
+  // A close waits for unfinished work; once it is done the process ends.
+  if (closing_ && !unfinished()) {
+    end_process(close_status_);
+    return;
+  }
   if (take_fullscreen_presses() % 2 == 1) toggle_fullscreen();
   // Local handles keep each screen alive through its own call even when an
   // action replaces it in every App field (e.g. Back on an authors screen
@@ -168,6 +178,38 @@ void App::end_process(int status) {
   exit_action_(status);
 }
 
+int App::hold_exit(Unfinished work) {
+  unfinished_.emplace_back(next_hold_, std::move(work));
+  return next_hold_++;
+}
+
+void App::release_exit(int id) {
+  std::erase_if(unfinished_, [id](const auto& held) { return held.first == id; });
+}
+
+bool App::unfinished() const {
+  return std::any_of(unfinished_.begin(), unfinished_.end(), [](const auto& held) { return held.second.busy(); });
+}
+
+void App::request_close(int status) {
+  if (!unfinished()) {
+    end_process(status);
+    return;
+  }
+  if (!closing_) {
+    closing_ = true;
+    close_status_ = status;
+    follow_language();
+    return;
+  }
+  // Asked again: the work is given up (a copy: abandoning may release it).
+  const auto held = unfinished_;
+  for (const auto& [id, work] : held) {
+    if (work.busy()) work.abandon();
+  }
+  end_process(close_status_);
+}
+
 std::vector<SDL_Event> take_event_batch() {
   std::vector<SDL_Event> batch;
   SDL_Event e;
@@ -183,7 +225,7 @@ bool handle_screen_events(App& app, const std::vector<SDL_Event>& batch,
                           const std::function<void(geo::Position)>& on_press) {
   for (const SDL_Event& e : batch) {
     if (is_close_request(e)) {
-      app.end_process(0);
+      app.request_close(0);
       return false;
     }
     if (e.type == SDL_MOUSEBUTTONDOWN) {

@@ -176,20 +176,46 @@ class App {
   void end_process(int status = 0);
   bool exit_requested = false;
 
+  // Work the process must not end in the middle of (a save being written):
+  // `busy` tells whether it is still going, `abandon` gives it up, leaves
+  // nothing of it behind and returns when it has. Both are called on the
+  // loop's thread.
+  struct Unfinished {
+    std::function<bool()> busy;
+    std::function<void()> abandon;
+  };
+  // Registers such work until release_exit(id).
+  int hold_exit(Unfinished work);
+  void release_exit(int id);
+  // A close asked for: the window's close, a signal (SDL makes SIGTERM and
+  // SIGINT a quit event) or the menu's Exit. With no work unfinished the
+  // process ends at once with `status`. Otherwise it goes on until the work
+  // is done and then ends (closing() meanwhile: the frames go on, the title
+  // says why); a second request while closing abandons the work and ends
+  // at once.
+  void request_close(int status = 0);
+  bool closing() const { return closing_; }
+  // Some registered work is still going.
+  bool unfinished() const;
+
   // Window size in pixels for a display width: (1920 s, 1080 s), s = w/1920,
   // fractions dropped.
   static geo::Size window_size_for(double scale);
 
-  // The window's title in a language (UTF-8).
-  static const char* window_title(bool russian);
+  // The window's title in a language (UTF-8), and while closing.
+  static std::string window_title(bool russian, bool closing = false);
 
  private:
   // Start-up steps 2 to 6; no width: read the primary display's.
   void start(std::optional<int> display_width);
-  // Sets the window's title when `russian` changed since it was last set
+  // Sets the window's title when `russian` (or closing) changed since it was last set
   // (the flag is flipped by several screens; one check a frame covers all).
   void follow_language();
   ExitAction exit_action_;
+  std::vector<std::pair<int, Unfinished>> unfinished_;
+  int next_hold_ = 0;
+  bool closing_ = false;
+  int close_status_ = 0;
   int title_language_ = -1;                         // russian as of the last title: 1, 0, or -1 (none yet)
   std::unique_ptr<platform::WindowCanvas> canvas_;  // draws and presents `screen`
 };
@@ -215,10 +241,11 @@ std::vector<SDL_Event> take_event_batch();
 // True for a request to close the window.
 bool is_close_request(const SDL_Event& e);
 
-// The common part of every screen's _check_events over one batch: a close
-// request calls app.end_process(0) and stops; any mouse-button press calls
-// on_press with the pointer's current position (draw::mouse_get_pos, not the
-// event's). Returns false when the batch was cut short by an exit.
+// The common part of every screen's _check_events over one batch: any
+// mouse-button press calls on_press with the pointer's current position (draw::mouse_get_pos, not the
+// event's). A close request is app.request_close(0) and ends the batch (a
+// window's close comes as two events, which count once). Returns false when
+// the batch was cut short by a close or an exit.
 bool handle_screen_events(App& app, const std::vector<SDL_Event>& batch,
                           const std::function<void(geo::Position)>& on_press);
 

@@ -150,10 +150,12 @@ void claim_names(const fs::path& folder, const std::string& stem, const std::vec
 
 }  // namespace
 
-void write_history_csv(std::ostream& out, const SlidingHistory& history) {
+void write_history_csv(std::ostream& out, const SlidingHistory& history, const std::atomic<bool>* abandon) {
+  constexpr std::size_t ROWS_BETWEEN_LOOKS = 4096;
   physics::write_run_header(out);
   physics::RunRow row;
   for (std::size_t i = 0; i < history.size(); ++i) {
+    if (abandon != nullptr && i % ROWS_BETWEEN_LOOKS == 0 && abandon->load()) throw SaveAbandoned{};
     row[0] = history.time(i);
     for (int s = 0; s < 4; ++s) row[static_cast<std::size_t>(1 + s)] = history.value(s, i);
     for (int p = 0; p <= SlidingHistory::STUCK; ++p) row[static_cast<std::size_t>(5 + p)] = history.part(p, i);
@@ -184,7 +186,11 @@ std::unique_ptr<SaveJob> prepare_save(const SlidingHistory& history, bool russia
   return job;
 }
 
-SaveResult write_save(const fs::path& folder, const std::string& stem, const SaveJob& job) {
+SaveResult write_save(const fs::path& folder, const std::string& stem, const SaveJob& job,
+                      const std::atomic<bool>* abandon) {
+  const auto look = [abandon] {
+    if (abandon != nullptr && abandon->load()) throw SaveAbandoned{};
+  };
   SaveResult result;
   result.folder = folder;
   SaveResult named;
@@ -205,13 +211,17 @@ SaveResult write_save(const fs::path& folder, const std::string& stem, const Sav
       return files.back().temporary;
     };
     write_text_file(temporary(".part.csv", ".csv", &named.csv),
-                    [&](std::ostream& out) { write_history_csv(out, job.history); });
+                    [&](std::ostream& out) { write_history_csv(out, job.history, abandon); });
+    look();
     write_png_file(temporary(".part.png", ".png", &named.png), job.chart.get());
     if (job.histograms) {
+      look();
       write_text_file(temporary(".hist.part.csv", "-histograms.csv", &named.histograms),
                       [&](std::ostream& out) { write_lesson_histograms(out, *job.histograms); });
+      look();
       if (job.view) write_png_file(temporary(".dist.part.png", "-distributions.png", &named.view), job.view.get());
     }
+    look();
     claim_names(folder, stem, files);
     result.csv = named.csv;
     result.png = named.png;
@@ -221,6 +231,8 @@ SaveResult write_save(const fs::path& folder, const std::string& stem, const Sav
   } catch (const SaveFailure& f) {
     result.error = f.error;
     result.detail = f.detail;
+  } catch (const SaveAbandoned&) {
+    result.error = std::make_error_code(std::errc::operation_canceled);
   } catch (const std::exception& e) {
     result.error = std::make_error_code(std::errc::io_error);
     result.detail = e.what();
@@ -301,6 +313,7 @@ SaveMessage save_message(const SaveResult& r, bool ru) {
     return {head, ru ? "слишком длинный путь к папке " : "the path is too long: ", folder};
   }
   if (e == std::errc::not_enough_memory) return {head, ru ? "не хватает памяти" : "out of memory", ""};
+  if (e == std::errc::operation_canceled) return {head, ru ? "сохранение прервано" : "the save was abandoned", ""};
   if (ru) return {head, "ошибка системы (" + (r.detail.empty() ? e.message() : r.detail) + ")", ""};
   return {head, r.detail.empty() ? e.message() : r.detail, ""};
 }

@@ -15,6 +15,7 @@
 #include "geometry/surface.hpp"
 #include "physics/run_record.hpp"
 
+#include <atomic>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -55,8 +56,11 @@ std::filesystem::path save_folder();
 inline constexpr std::string_view CSV_HEADER = physics::RUN_HEADER;
 
 // The header line, then one line per point of the history, oldest first, in
-// the run record's form.
-void write_history_csv(std::ostream& out, const SlidingHistory& history);
+// the run record's form. When `abandon` turns true it stops part-way,
+// throwing SaveAbandoned.
+struct SaveAbandoned {};
+void write_history_csv(std::ostream& out, const SlidingHistory& history,
+                       const std::atomic<bool>* abandon = nullptr);
 
 // "dipoles-YYYY-MM-DD_HH-MM-SS" of a local time.
 std::string save_stem(const std::tm& local);
@@ -104,8 +108,11 @@ std::unique_ptr<SaveJob> prepare_save(const SlidingHistory& history, bool russia
 // ... when a file of the name (of any of them) exists: an existing file is
 // never replaced. Each file is written under a temporary name in the folder
 // first and given its name only when all are complete, so a failure leaves
-// none of them behind (nor a temporary one). Never throws; any thread.
-SaveResult write_save(const std::filesystem::path& folder, const std::string& stem, const SaveJob& job);
+// none of them behind (nor a temporary one). When `abandon` turns true
+// before the files have their names the save stops (error
+// operation_canceled), leaving nothing either. Never throws; any thread.
+SaveResult write_save(const std::filesystem::path& folder, const std::string& stem, const SaveJob& job,
+                      const std::atomic<bool>* abandon = nullptr);
 // The result of a save that could not be prepared (prepare_save threw):
 // out of memory for bad_alloc, else the failure's own words.
 SaveResult unprepared_save(const std::filesystem::path& folder, const std::exception& why);

@@ -22,6 +22,10 @@ constexpr const char* SAVE_RU = "Сохранить";
 constexpr const char* SAVE_EN = "Save";
 constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 780, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 16;
 
+// While a close waits for the save.
+const std::array<std::string, 2> CLOSING_LINES{"Saving… the program closes when it is written (close again to abandon it)",
+                                               "Сохраняется… программа закроется, когда оно допишется (закройте ещё раз, чтобы прервать)"};
+
 ui::Button make_button(app::App& app) {
   return ui::Button(app, app.russian ? SAVE_RU : SAVE_EN, SAVE_BUTTON_AT, SAVE_BUTTON_SIZE, SAVE_BUTTON_FONT);
 }
@@ -32,7 +36,8 @@ SaveControl::SaveControl(app::App& app)
     : button(make_button(app)),
       app_(app),
       font_(ui::scaled_font(app.scale, SAVE_LINE_FONT, /*bold=*/false)),
-      button_russian_(app.russian) {}
+      button_russian_(app.russian),
+      exit_hold_(app.hold_exit({[this] { return saving() && !done(); }, [this] { abandon(); }})) {}
 
 bool SaveControl::is_save_key(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN || e.key.repeat != 0 || e.key.keysym.sym != SDLK_s) return false;
@@ -43,7 +48,18 @@ bool SaveControl::is_save_key(const SDL_Event& e) {
 bool SaveControl::clicked(geo::Position p) const { return draw::rect_collides_pos(button.rect, p); }
 
 SaveControl::~SaveControl() {
+  app_.release_exit(exit_hold_);
   if (pending_.valid()) pending_.wait();
+}
+
+bool SaveControl::done() const {
+  return pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void SaveControl::abandon() {
+  if (!pending_.valid()) return;
+  abandon_->store(true);
+  wait();
 }
 
 void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown, const SaveExtras& extras) {
@@ -64,7 +80,8 @@ void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown, 
     std::shared_ptr<const SaveJob> job = prepare_save(history, app_.russian, shown, extras);
     const std::filesystem::path folder = save_folder();
     const std::string stem = save_stem(platform::local_time(std::time(nullptr)));
-    auto write = [job, folder, stem] { return write_save(folder, stem, *job); };
+    abandon_ = std::make_shared<std::atomic<bool>>(false);
+    auto write = [job, folder, stem, stop = abandon_] { return write_save(folder, stem, *job, stop.get()); };
     if (platform::has_worker_threads()) {
       pending_ = std::async(std::launch::async, std::move(write));
       lines_ = {"Saving…", "Сохраняется…"};
@@ -81,9 +98,7 @@ void SaveControl::save(const SlidingHistory& history, const ShownSeries& shown, 
 }
 
 void SaveControl::poll() {
-  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    finish(pending_.get());
-  }
+  if (done()) finish(pending_.get());
 }
 
 void SaveControl::wait() {
@@ -117,6 +132,7 @@ void SaveControl::draw(SDL_Surface* screen, double scale, bool with_line) {
   }
   button.draw_button();
   const int lang = app_.russian ? 1 : 0;
+  if (saving() && app_.closing() && lines_[0] != CLOSING_LINES[0]) set_lines(CLOSING_LINES);
   if (!with_line || lines_[lang].empty()) return;
   const int x = geo::to_pixels(SAVE_LINE_X * scale), y = geo::to_pixels(SAVE_LINE_Y * scale);
   // A save's line is fitted already and drawn at its size; a longer one (a

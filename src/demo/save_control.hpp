@@ -9,6 +9,10 @@
 // save or Start. A save asked for while one is being written is refused
 // with a line (the one being written goes on). A failed run's line stands
 // in the same place.
+//
+// A close of the program while a save is written waits for it (the line
+// and the window's title say so); a second close abandons it, and the
+// files it had begun are removed (app::App::request_close).
 #pragma once
 
 #include "app/app.hpp"
@@ -21,7 +25,9 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <array>
+#include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,9 @@ class SaveControl {
   void poll();
   // Waits for the save being written, and takes its result.
   void wait();
+  // Gives up the save being written: it stops, removes what it had written
+  // and is waited for.
+  void abandon();
   // Another line in its place (English, Russian), or none.
   void set_lines(std::array<std::string, 2> lines);
   void clear() { set_lines({}); }
@@ -67,12 +76,15 @@ class SaveControl {
 
  private:
   void finish(const SaveResult& result);
+  bool done() const;  // a pending save has its result
   app::App& app_;
   TTF_Font* font_;
   std::array<std::string, 2> lines_;  // English, Russian
   std::array<gfx::SurfacePtr, 2> images_;
   bool button_russian_;  // the language the button was made in
   std::future<SaveResult> pending_;
+  std::shared_ptr<std::atomic<bool>> abandon_;  // the pending save's
+  int exit_hold_;                               // app_.hold_exit's id
 };
 
 }  // namespace demo

@@ -69,7 +69,7 @@ void MenuScreen::_check_buttons(geo::Position mouse_position) {
         app.active_screen = app.authors_screen;
         break;
       case 3:
-        app.end_process(0);
+        app.request_close(0);
         return;
       case 4:
         app.russian = !app.russian;

@@ -156,6 +156,47 @@ TEST(AppFrame, AnExitRequestStopsTheFrameBeforeAnyDrawing) {
   EXPECT_EQ(log, (std::vector<std::string>{"menu.events", "menu.events-done"}));
 }
 
+// A close while work is unfinished (a save being written) waits for it:
+// the frames go on and the title says why; the process ends once the work is
+// done. A second close gives the work up and ends at once.
+TEST(AppFrame, ACloseWaitsForUnfinishedWorkAndASecondOneAbandonsIt) {
+  for (const bool twice : {false, true}) {
+    Recorder rec;
+    app::App a(960, rec.action());
+    std::vector<std::string> log;
+    auto s = std::make_shared<LogScreen>("menu", log);
+    a.active_screen = app::ScreenRef(s);
+    bool busy = true;
+    int abandoned = 0;
+    const int id = a.hold_exit({[&] { return busy; }, [&] {
+                                  ++abandoned;
+                                  busy = false;
+                                }});
+    a.request_close(0);
+    EXPECT_TRUE(a.closing());
+    EXPECT_TRUE(rec.statuses.empty());
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(a.window)), app::App::window_title(true, true));
+    a.run_frame();  // the frames go on while the work does
+    EXPECT_TRUE(rec.statuses.empty());
+    if (twice) {
+      a.request_close(0);
+      EXPECT_EQ(abandoned, 1);
+    } else {
+      busy = false;
+      a.run_frame();
+      EXPECT_EQ(abandoned, 0);
+    }
+    EXPECT_EQ(rec.statuses, std::vector<int>{0}) << "twice " << twice;
+    a.release_exit(id);
+  }
+  // With nothing unfinished (or the work released) a close ends at once.
+  Recorder rec;
+  app::App a(960, rec.action());
+  a.release_exit(a.hold_exit({[] { return true; }, [] {}}));
+  a.request_close(0);
+  EXPECT_EQ(rec.statuses, std::vector<int>{0});
+}
+
 // F11 is the window's: the screen never sees it. Each press turns full
 // screen on or off, and the screens' surface stays the one they hold.
 TEST(AppFrame, F11TogglesFullScreenOnEveryScreenWithoutReachingIt) {

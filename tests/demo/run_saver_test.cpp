@@ -11,6 +11,8 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -256,6 +258,18 @@ TEST_F(SaveRunTest, TheExtrasTakeTheirNamesWithTheRunOrNotAtAll) {
   ASSERT_NE(png, nullptr) << IMG_GetError();
   EXPECT_EQ(std::pair(png->w, png->h), std::pair(1000, 500));
   SDL_FreeSurface(png);
+}
+
+// An abandoned save stops and removes what it had written; the line says so.
+TEST_F(SaveRunTest, AnAbandonedSaveLeavesNothing) {
+  TempFolder tmp;
+  const SlidingHistory h = small_history();
+  const std::unique_ptr<demo::SaveJob> job = demo::prepare_save(h, false, demo::ALL_SERIES_SHOWN, {});
+  const std::atomic<bool> abandon{true};
+  const demo::SaveResult r = demo::write_save(tmp.path, "s", *job, &abandon);
+  EXPECT_EQ(r.error, std::errc::operation_canceled);
+  EXPECT_EQ(demo::save_message(r, false).whole(), "Could not save: the save was abandoned");
+  EXPECT_TRUE(tmp.names().empty());
 }
 
 TEST_F(SaveRunTest, AFolderThatCannotBeWrittenLeavesNothingAndSaysWhy) {
