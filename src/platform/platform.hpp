@@ -12,6 +12,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -234,6 +235,20 @@ std::optional<std::filesystem::path> parse_user_dirs_documents(std::istream& use
 // exists; never replaces a file. Returns false and sets `error` (to
 // std::errc::file_exists when the name is taken) when it did not move it.
 bool move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
+
+// A file read whole, but only when it is a regular file of at most
+// `max_bytes`: a folder, a FIFO, a device or a socket is never read (POSIX:
+// opened without blocking, O_NONBLOCK, and looked at with fstat before a
+// byte is read, so a FIFO cannot hold the caller; Windows: its status first,
+// then a disk file's handle only). `bytes` holds the file when `kind` is
+// REGULAR, `size` is no more than `max_bytes` and `error` is clear.
+struct FileRead {
+  enum Kind { MISSING, REGULAR, FOLDER, OTHER } kind = MISSING;  // OTHER: a FIFO, a device, a socket
+  std::uintmax_t size = 0;                                        // of a regular file
+  std::error_code error;                                          // opening or reading failed
+  std::vector<unsigned char> bytes;
+};
+FileRead read_regular_file(const std::filesystem::path& file, std::uintmax_t max_bytes);
 
 // Hands files the program has just saved to the user. Desktop: nothing to
 // do, they are in the user's folder already. Browser: the page downloads

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -69,4 +71,49 @@ bool move_without_replacing(const fs::path& from, const fs::path& to, std::error
   fs::rename(from, to, error);
   return !error;
 }
+FileRead read_regular_file(const fs::path& file, std::uintmax_t max_bytes) {
+  FileRead r;
+  // O_NONBLOCK: opening a FIFO for reading returns at once instead of
+  // waiting for a writer; nothing is read before fstat says what it is.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      r.kind = FileRead::REGULAR;
+      r.error = std::error_code(errno, std::generic_category());
+    }
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    r.error = std::error_code(errno, std::generic_category());
+  } else if (S_ISDIR(st.st_mode)) {
+    r.kind = FileRead::FOLDER;
+  } else if (!S_ISREG(st.st_mode)) {
+    r.kind = FileRead::OTHER;
+  } else {
+    r.kind = FileRead::REGULAR;
+    r.size = static_cast<std::uintmax_t>(st.st_size);
+  }
+  if (r.kind == FileRead::REGULAR && !r.error && r.size <= max_bytes) {
+    // A file that grows while it is read is read only up to the limit.
+    r.bytes.resize(static_cast<std::size_t>(r.size) + 1);
+    std::size_t got = 0;
+    while (got < r.bytes.size()) {
+      const ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        r.error = std::error_code(errno, std::generic_category());
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    r.bytes.resize(got);
+    r.size = got;
+    if (r.error || got > max_bytes) r.bytes.clear();
+  }
+  ::close(fd);
+  return r;
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // and documents folders, and moving a file to a name that must be free.
 #include "platform/platform.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -103,4 +104,53 @@ bool move_without_replacing(const fs::path& from, const fs::path& to, std::error
               : std::error_code(static_cast<int>(code), std::system_category());
   return false;
 }
+FileRead read_regular_file(const fs::path& file, std::uintmax_t max_bytes) {
+  FileRead r;
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (st.type() == fs::file_type::not_found) return r;
+  if (st.type() == fs::file_type::directory) {
+    r.kind = FileRead::FOLDER;
+    return r;
+  }
+  if (!ec && st.type() != fs::file_type::regular) {
+    r.kind = FileRead::OTHER;
+    return r;
+  }
+  r.kind = FileRead::REGULAR;
+  const HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    r.error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    return r;
+  }
+  LARGE_INTEGER size{};
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    r.kind = FileRead::OTHER;
+  } else if (GetFileSizeEx(h, &size) == 0) {
+    r.error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+  } else {
+    r.size = static_cast<std::uintmax_t>(size.QuadPart);
+  }
+  if (r.kind == FileRead::REGULAR && !r.error && r.size <= max_bytes) {
+    r.bytes.resize(static_cast<std::size_t>(r.size) + 1);
+    std::size_t got = 0;
+    while (got < r.bytes.size()) {
+      DWORD n = 0;
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(r.bytes.size() - got, 1u << 20));
+      if (ReadFile(h, r.bytes.data() + got, want, &n, nullptr) == 0) {
+        r.error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        break;
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    r.bytes.resize(got);
+    r.size = got;
+    if (r.error || got > max_bytes) r.bytes.clear();
+  }
+  CloseHandle(h);
+  return r;
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "ui/images.hpp"
 
 #include "geometry/draw_helpers.hpp"
+#include "platform/platform.hpp"
 
 #include <SDL2/SDL_image.h>
 
@@ -8,9 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -79,31 +79,91 @@ std::string damage(const std::vector<std::uint8_t>& b) {
   return {};
 }
 
+// The pixel size a PNG's header (IHDR) or a JPEG's frame header (SOFn)
+// gives, read before anything is decoded; nullopt with `why` set when the
+// file is neither or its header cannot be found.
+std::optional<geo::Size> header_size(const std::vector<std::uint8_t>& b, std::string& why) {
+  static constexpr std::array<std::uint8_t, 8> PNG{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto two = [&](std::size_t at) { return int{b[at]} << 8 | int{b[at + 1]}; };
+  if (b.size() >= PNG.size() && std::equal(PNG.begin(), PNG.end(), b.begin())) {
+    if (b.size() < 24 || !std::equal(b.begin() + 12, b.begin() + 16, "IHDR")) {
+      why = "the PNG file has no header chunk";
+      return std::nullopt;
+    }
+    const std::uint32_t w = big_endian(&b[16]), h = big_endian(&b[20]);
+    constexpr std::uint32_t BIG = 1u << 30;  // beyond any limit, and fits an int
+    return geo::Size{static_cast<int>(std::min(w, BIG)), static_cast<int>(std::min(h, BIG))};
+  }
+  if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8) {
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+      if (b[at] != 0xFF) break;
+      const std::uint8_t marker = b[at + 1];
+      if (marker == 0xFF) {  // fill byte
+        ++at;
+        continue;
+      }
+      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+        at += 2;
+        continue;
+      }
+      const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      if (frame && at + 9 <= b.size()) return geo::Size{two(at + 7), two(at + 5)};
+      if (marker == 0xDA || marker == 0xD9) break;  // the scan or the end before any frame
+      at += 2 + static_cast<std::size_t>(two(at + 2));
+    }
+    why = "the JPEG file has no frame header";
+    return std::nullopt;
+  }
+  why = "the file is neither a PNG nor a JPEG image";
+  return std::nullopt;
+}
+
 }  // namespace
 
-// The file is read once: its frame is checked in memory, and the decoder
-// reads the same bytes (with the file's extension as IMG_Load gives it). A
-// file that cannot be read here (or is empty) goes to IMG_Load by its name,
-// whose own words then say why.
+// The file is looked at before it is read: only a regular file of at most
+// MAX_IMAGE_BYTES is (a FIFO, a device or a folder is refused without a
+// byte read). It is read once: its frame is checked in memory, its pixel
+// size read from its header and refused beyond MAX_IMAGE_SIDE before the
+// decoder sees it, and the decoder reads the same bytes (with the file's
+// extension as IMG_Load gives it).
 gfx::SurfacePtr load_image(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (const std::string why = in ? damage(bytes) : std::string(); !why.empty()) {
-    throw ImageError("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + why);
+  const auto refuse = [&](const std::string& why) {
+    return ImageError(one_line("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + why));
+  };
+  const platform::FileRead read = platform::read_regular_file(file, MAX_IMAGE_BYTES);
+  switch (read.kind) {
+    case platform::FileRead::MISSING:
+      throw refuse("there is no such file");
+    case platform::FileRead::FOLDER:
+      throw refuse("it is a folder, not a file");
+    case platform::FileRead::OTHER:
+      throw refuse("it is not a regular file (a FIFO, a device or a socket)");
+    case platform::FileRead::REGULAR:
+      break;
+  }
+  if (read.error) throw refuse(read.error.message());
+  if (read.size > MAX_IMAGE_BYTES) {
+    throw refuse("the file is larger than " + std::to_string(MAX_IMAGE_BYTES >> 20) + " MB");
+  }
+  const std::vector<std::uint8_t>& bytes = read.bytes;
+  if (bytes.empty()) throw refuse("the file is empty");
+  if (const std::string why = damage(bytes); !why.empty()) throw refuse(why);
+  std::string why;
+  const std::optional<geo::Size> size = header_size(bytes, why);
+  if (!size) throw refuse(why);
+  if (size->width > MAX_IMAGE_SIDE || size->height > MAX_IMAGE_SIDE || size->width < 1 || size->height < 1) {
+    throw refuse(std::to_string(size->width) + " × " + std::to_string(size->height) + " pixels, beyond the " +
+                 std::to_string(MAX_IMAGE_SIDE) + " × " + std::to_string(MAX_IMAGE_SIDE) + " an image may have");
   }
   SDL_Surface* s = nullptr;
-  if (in && !bytes.empty() && bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+  if (bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     const std::size_t dot = file.rfind('.');
     const std::string type = dot == std::string::npos ? std::string() : file.substr(dot + 1);
     s = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
                          type.empty() ? nullptr : type.c_str());
-  } else {
-    s = IMG_Load(file.c_str());
   }
-  if (s == nullptr) {
-    throw ImageError(
-        one_line("cannot read image \"" + file + "\" in folder \"" + current_folder() + "\": " + IMG_GetError()));
-  }
+  if (s == nullptr) throw refuse(IMG_GetError());
   return gfx::SurfacePtr(s);
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Start-up with a broken image file: each of the nine images in turn, in a
 # copy of the image folder, missing, replaced by an empty file and by garbage
-# bytes, and cut to its first half.
+# bytes, cut to its first half, replaced by a folder, a FIFO, /dev/zero and
+# a "bomb" (a well-formed header of 30000 x 30000 pixels over a few bytes of
+# picture, which a decoder would first make room for). A Windows program
+# (under wine) meets no FIFOs or devices: those two forms are left out there.
 # The program must end with status 1 and one line on stderr naming the file,
 # no other line but the chart backend's start-up warning (no decoder's own);
 # no crash, no sanitizer report. A third form keeps the file's first bytes
@@ -19,8 +22,29 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # garbage N SEED: N bytes of a seeded byte stream.
 garbage() { python3 -c "import random,sys; r=random.Random($2); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range($1)))"; }
 
+# bomb FILE: a PNG or JPEG (by FILE's name) that says it is 30000 x 30000.
+bomb() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+name = sys.argv[1]
+side = 30000
+if name.endswith(".png"):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = zlib.compress(b"\0" * (side + 1) * 4)
+    out = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+           + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
+else:
+    sof = struct.pack(">BHHB", 8, side, side, 1) + bytes([1, 0x11, 0])
+    out = b"\xff\xd8" + b"\xff\xc0" + struct.pack(">H", len(sof) + 2) + sof + b"\xff\xd9"
+sys.stdout.buffer.write(out)
+PY
+}
+forms=(missing empty garbage signed cut folder bomb)
+case $prog in *.exe) ;; *) forms+=(fifo device) ;; esac
+
 for file in "${files[@]}"; do
-  for form in missing empty garbage signed cut; do
+  for form in "${forms[@]}"; do
     dir="$work/$file.$form"
     rm -rf "$dir" && mkdir -p "$dir" && cp -r "$images"/* "$dir"/
     case $form in
@@ -29,6 +53,10 @@ for file in "${files[@]}"; do
       garbage) garbage 4096 "${#file}" >"$dir/$file" ;;
       signed) { head -c 16 "$images/$file"; garbage 4096 7; } >"$dir/$file" ;;
       cut) head -c $(($(wc -c <"$images/$file") / 2)) "$images/$file" >"$dir/$file" ;;
+      folder) rm "$dir/$file" && mkdir "$dir/$file" ;;
+      fifo) rm "$dir/$file" && mkfifo "$dir/$file" ;;
+      device) rm "$dir/$file" && ln -s /dev/zero "$dir/$file" ;;
+      bomb) bomb "$file" >"$dir/$file" ;;
     esac
     status=0
     (cd "$dir" && exec timeout 30 "$prog") >"$dir/out.txt" 2>"$dir/err.txt" || status=$?
@@ -53,6 +81,8 @@ for file in "${files[@]}"; do
       fail "$what: $naming lines name the file (want 1)"; cat "$dir/err.txt" >&2
     elif [ "$others" -ne 0 ]; then
       fail "$what: $others lines besides the program's"; cat "$dir/err.txt" >&2
+    elif [ "$form" = bomb ] && ! grep -q "30000 × 30000 pixels" "$dir/err.txt"; then
+      fail "$what: the line does not give the size"; cat "$dir/err.txt" >&2
     else
       echo "ok: $what: $(grep -F "$file" "$dir/err.txt")"
     fi
