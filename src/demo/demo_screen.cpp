@@ -333,7 +333,7 @@ void DemoScreen::_update_screen() {
   // 6. Buttons (the list built above, even if step 5 ended the run).
   run_buttons.draw();
   // 7. Widgets of the mode as it is now.
-  panel.draw(mode != NOT_STARTED);
+  panel.draw(mode != NOT_STARTED, app.russian);
   // 8. The time-warp control and the equipartition readout.
   time_warp.draw(screen, scale, texts_);
   const std::optional<std::uint64_t> seed = run_seed();

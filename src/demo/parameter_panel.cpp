@@ -1,6 +1,7 @@
 #include "demo/parameter_panel.hpp"
 
 #include "geometry/geometry.hpp"
+#include "ui/screen_kit.hpp"
 
 #include <algorithm>
 
@@ -11,10 +12,13 @@ namespace {
 constexpr double COLUMN_X = 1600, TRACK_W = 250, TRACK_H = 10;
 constexpr double BOX_X = 1700, BOX_W = 60, BOX_H = 30;
 constexpr int BOX_FONT_SIZE = 20;  // pixels, not scaled
+// The word beside a refused box: from the box to the window's edge.
+constexpr double WORD_GAP = 6, WORD_RIGHT = 1918, WORD_FONT = 16;
+constexpr SDL_Color LOCKED_FRAME{185, 185, 185, 255};  // a box a run does not take
 
 }  // namespace
 
-ParameterPanel::ParameterPanel(SDL_Surface* surface, double scale) {
+ParameterPanel::ParameterPanel(SDL_Surface* surface, double scale) : surface_(surface), scale_(scale) {
   sliders_.reserve(PARAMETERS);
   boxes_.reserve(PARAMETERS);
   for (int i = 0; i < PARAMETERS; ++i) {
@@ -56,11 +60,17 @@ bool ParameterPanel::typing() const {
 bool ParameterPanel::feed(const std::vector<SDL_Event>& batch, bool running) {
   const bool typing_before = typing();
   for (gui::Slider& s : sliders_) s.feed(batch);
-  for (gui::TextBox& b : boxes_) b.feed(batch);
+  for (int i = 0; i < PARAMETERS; ++i) {
+    if (running && !is_live(i)) {
+      box(i).blur();  // its value waits for the next Start: nothing to type
+    } else {
+      box(i).feed(batch);
+    }
+  }
   const bool keys_typed = typing_before || typing();
   if (const int steps = gui::nudge_steps(batch, /*keys=*/!keys_typed); steps != 0) {
     for (gui::Slider* s : shown(running)) {
-      if (s->visible() && s->hovered()) s->nudge(steps);
+      if (s->visible() && s->hovered()) s->nudge_in_proportion(steps);
     }
   }
   for (int i = 0; i < PARAMETERS; ++i) gui::link(slider(i), box(i));
@@ -73,10 +83,42 @@ std::array<int, PARAMETERS> ParameterPanel::values() const {
   return v;
 }
 
-void ParameterPanel::draw(bool running) {
+const char* ParameterPanel::refusal_word(gui::NotANumber why, bool ru) {
+  switch (why) {
+    case gui::NotANumber::NONE:
+      return "";
+    case gui::NotANumber::EMPTY:
+      return ru ? "пусто" : "empty";
+    case gui::NotANumber::LETTERS:
+      return ru ? "не число" : "not a number";
+    case gui::NotANumber::SEPARATORS:
+      return ru ? "неясные разделители" : "unclear separators";
+    case gui::NotANumber::MALFORMED:
+      return ru ? "неполное число" : "incomplete number";
+  }
+  return "";
+}
+
+void ParameterPanel::draw(bool running, bool russian) {
   // Sliders and boxes do not overlap: the order does not show.
   for (const gui::Slider* s : shown(running)) s->draw();
-  for (const gui::TextBox& b : boxes_) b.draw();
+  for (int i = 0; i < PARAMETERS; ++i) {
+    gui::TextBox& b = box(i);
+    const SDL_Color frame = b.frame_color;
+    if (running && !is_live(i)) b.frame_color = LOCKED_FRAME;
+    b.draw();
+    b.frame_color = frame;
+    const std::string word = refusal_word(b.refusal(), russian);
+    auto& [text, image] = words_[static_cast<std::size_t>(i)];
+    if (word.empty()) continue;
+    const int x = b.rect().x + b.rect().w + geo::to_pixels(WORD_GAP * scale_);
+    if (text != word || !image) {
+      image = ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(WORD_FONT * scale_), /*bold=*/false, word,
+                                     geo::to_pixels(WORD_RIGHT * scale_) - x);
+      text = word;
+    }
+    ui::blit_at(surface_, image.get(), {x, b.rect().y + (b.rect().h - image->h) / 2});
+  }
 }
 
 }  // namespace demo

@@ -9,7 +9,11 @@
 
 #include <SDL2/SDL.h>
 
+#include "geometry/surface.hpp"
+
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace demo {
@@ -40,20 +44,39 @@ class ParameterPanel {
 
   // A value box is being typed into.
   bool typing() const;
-  // The input step's part: every slider and box takes the batch; the arrow
-  // keys (unless a box takes the typing) and the wheel step the shown
-  // slider under the pointer; a number entered in a box goes to its slider,
-  // and each box not being edited shows its slider's value. True when a box
-  // took the batch's keys: it was being typed into when the batch began or
-  // is by its end.
+  // The input step's part: every slider and box takes the batch, but during
+  // a run the boxes of the rows only a new Start uses take no typing (one
+  // being edited when the run starts stops, without entering); the arrow
+  // keys (unless a box takes the typing) and the wheel nudge the shown
+  // slider under the pointer in proportion to its value
+  // (gui::Slider::nudge_in_proportion); a number entered in a box goes to
+  // its slider, and each box not being edited shows its slider's value.
+  // True when a box took the batch's keys: it was being typed into when the
+  // batch began or is by its end.
   bool feed(const std::vector<SDL_Event>& batch, bool running);
 
   std::array<int, PARAMETERS> values() const;
-  void draw(bool running);
+  // The sliders shown, every box (those a run does not take paler), and
+  // beside a box whose entry was no number a word of why, in the language
+  // given.
+  void draw(bool running, bool russian = true);
+
+  // The word beside a refused box.
+  static const char* refusal_word(gui::NotANumber why, bool russian);
 
  private:
   std::vector<gui::Slider> sliders_;
   std::vector<gui::TextBox> boxes_;
+  SDL_Surface* surface_;
+  double scale_;
+  std::array<std::pair<std::string, gfx::SurfacePtr>, PARAMETERS> words_;  // rendered, by box
 };
+
+// The row takes its value into a running system (LIVE_ROWS).
+constexpr bool is_live(int row) {
+  for (const int live : LIVE_ROWS)
+    if (live == row) return true;
+  return false;
+}
 
 }  // namespace demo

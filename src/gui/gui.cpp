@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "geometry/draw_helpers.hpp"
 #include "geometry/fonts.hpp"
@@ -116,6 +117,31 @@ void Slider::set_value(int value) noexcept {
 void Slider::nudge(int steps) noexcept {
   const std::int64_t v = std::int64_t{value_} + std::int64_t{steps} * step_;
   value_ = static_cast<int>(std::clamp<std::int64_t>(v, min_, top_));
+}
+
+std::int64_t Slider::proportional_nudge() const noexcept {
+  const double share = std::abs(static_cast<double>(value_)) * NUDGE_SHARE;
+  std::int64_t amount = 0;
+  if (share >= 1) {
+    // 1, 2 or 5 times a power of ten, the largest not above the share.
+    std::int64_t power = 1;
+    while (power * 10 <= share) power *= 10;
+    amount = share >= 5 * power ? 5 * power : share >= 2 * power ? 2 * power : power;
+  }
+  return std::max<std::int64_t>(step_, amount / step_ * step_);
+}
+
+void Slider::nudge_in_proportion(int notches) noexcept {
+  for (; notches != 0; notches += notches > 0 ? -1 : 1) {
+    const std::int64_t a = proportional_nudge(), v = value_;
+    // The next multiple of the amount above (below) the value: the values
+    // a nudge reaches stay round.
+    const std::int64_t below = (v >= 0 ? v / a : -((-v + a - 1) / a)) * a;
+    const std::int64_t next = notches > 0 ? below + a : (below == v ? v - a : below);
+    const int old = value_;
+    set_value(static_cast<int>(std::clamp<std::int64_t>(next, min_, top_)));
+    if (value_ == old) nudge(notches > 0 ? 1 : -1);  // a grid coarser than the amount
+  }
 }
 
 // The track's pixels x … x + w − 1 stand for the grid's k = 0 … steps:
@@ -226,7 +252,7 @@ void TextBox::feed(Events events) {
           if (focused_) end_editing(false);
         } else if (!focused_) {
           focused_ = true;
-          refused_ = false;
+          refusal_ = NotANumber::NONE;
           selected_ = select_on_focus;
           entered_ = false;
         }
@@ -238,6 +264,8 @@ void TextBox::feed(Events events) {
         if (!focused_) break;
         if (e.key.keysym.sym == SDLK_BACKSPACE) {
           if (selected_) text_.clear();
+          // One character: its continuation bytes, then its first.
+          while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80) text_.pop_back();
           if (!text_.empty()) text_.pop_back();
           selected_ = false;
         }
@@ -246,18 +274,19 @@ void TextBox::feed(Events events) {
         break;
       case SDL_TEXTINPUT:
         if (!focused_) break;
-        // The characters of a number only ("-3.7", "1e3", "2,5"), so the
-        // text stays ASCII and Backspace may drop single bytes; link() reads
-        // what they make.
-        for (const char* c = e.text.text; *c != '\0'; ++c) {
-          if (std::string_view("0123456789-+.,eE").find(*c) == std::string_view::npos) continue;
-          if (selected_) {
-            text_.clear();
-            selected_ = false;
-          }
-          if (text_.size() < MAX_TEXT) text_.push_back(*c);
-          refused_ = false;
+        // Whatever is typed (link() says whether it is a number), as whole
+        // characters within MAX_TEXT.
+        if (selected_) {
+          text_.clear();
+          selected_ = false;
         }
+        for (const char* c = e.text.text; *c != '\0';) {
+          std::size_t n = 1;
+          while (c[n] != '\0' && (static_cast<unsigned char>(c[n]) & 0xC0) == 0x80) ++n;
+          if (text_.size() + n <= MAX_TEXT) text_.append(c, n);
+          c += n;
+        }
+        refusal_ = NotANumber::NONE;
         break;
       default:
         break;
@@ -281,7 +310,7 @@ void TextBox::draw() const {
   }
 
   fill(surface_, rect_, background_color);
-  frame(surface_, rect_, FRAME, focused_ ? focus_color : refused_ ? refused_color : frame_color);
+  frame(surface_, rect_, FRAME, focused_ ? focus_color : refused() ? refused_color : frame_color);
 
   SDL_Rect dst{rect_.x + TEXT_MARGIN, rect_.y + (rect_.h - rendered_->h) / 2, rendered_->w, rendered_->h};
   if (selected_) {
@@ -299,22 +328,149 @@ void TextBox::draw() const {
 
 namespace {
 
-// A decimal number as typed: an optional sign, digits with a decimal point
-// or comma, an optional exponent ("3.7", "-0,5", "1e3"), and nothing else.
-// Beyond the doubles, an infinity of its sign. The program stays in the C
-// locale, where strtod reads a point.
-std::optional<double> parse_number(std::string_view text) {
-  std::string s(text);
-  std::replace(s.begin(), s.end(), ',', '.');
-  const bool has_digit = std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const bool plain = std::all_of(
-      s.begin(), s.end(), [](char c) { return std::string_view("0123456789-+.eE").find(c) != std::string_view::npos; });
-  if (!has_digit || !plain) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || std::isnan(v)) return std::nullopt;
-  return v;
+// The code point at `at` of UTF-8 text, and where the next one starts; a
+// byte that begins no character is U+FFFD.
+char32_t next_code_point(std::string_view s, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b = byte(at);
+  const int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+  if (extra < 0 || at + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
+    ++at;
+    return 0xFFFD;
+  }
+  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if ((byte(at + static_cast<std::size_t>(k)) & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    c = c << 6 | (byte(at + static_cast<std::size_t>(k)) & 0x3F);
+  }
+  at += 1 + static_cast<std::size_t>(extra);
+  return c;
 }
+
+// The value of a decimal digit of any of the common scripts, or -1.
+int digit_value(char32_t c) {
+  // The first code point (zero) of each block of ten decimal digits.
+  static constexpr char32_t ZEROS[] = {U'0',      0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6,
+                                       0x0B66,   0x0BE6, 0x0C66, 0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0,
+                                       0x0F20,   0x1040, 0x17E0, 0x1810, 0xFF10};
+  for (const char32_t zero : ZEROS) {
+    if (c >= zero && c < zero + 10) return static_cast<int>(c - zero);
+  }
+  return -1;
+}
+
+bool is_space(char32_t c) { return c == U' ' || c == 0x00A0 || c == 0x2009 || c == 0x202F || c == U'\t'; }
+
+// Digit groups of thousands between separators: the first of one to three
+// digits, not a lone 0, every other of exactly three.
+bool thousands_groups(const std::vector<std::string>& groups) {
+  if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3 || groups[0] == "0") return false;
+  return std::all_of(groups.begin() + 1, groups.end(), [](const std::string& g) { return g.size() == 3; });
+}
+
+std::vector<std::string> split(const std::string& s, char by) {
+  std::vector<std::string> parts(1);
+  for (const char c : s) {
+    if (c == by) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(c);
+    }
+  }
+  return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += p;
+  return out;
+}
+
+// The digits and separators of a number's mantissa (no sign, no exponent)
+// as strtod reads them: a point for the decimals, no grouping; "" when they
+// say no one number.
+std::string plain_mantissa(const std::string& m) {
+  const std::size_t commas = static_cast<std::size_t>(std::count(m.begin(), m.end(), ','));
+  const std::size_t points = static_cast<std::size_t>(std::count(m.begin(), m.end(), '.'));
+  const std::vector<std::string> by_comma = split(m, ','), by_point = split(m, '.');
+  if (commas == 0) {
+    if (points <= 1) return m;
+    return thousands_groups(by_point) ? joined(by_point) : "";  // "1.000.000"
+  }
+  if (points == 0) {
+    if (commas > 1) return thousands_groups(by_comma) ? joined(by_comma) : "";  // "1,000,000"
+    if (thousands_groups(by_comma)) return joined(by_comma);                    // "1,000"
+    return by_comma[0] + "." + by_comma[1];                                     // "2,5"
+  }
+  // Both: the one that comes last, once, marks the decimals; the other
+  // groups the thousands before it.
+  const bool point_last = m.rfind('.') > m.rfind(',');
+  const char decimal = point_last ? '.' : ',', group = point_last ? ',' : '.';
+  if ((point_last ? points : commas) != 1) return "";
+  const std::size_t at = m.rfind(decimal);
+  const std::vector<std::string> groups = split(m.substr(0, at), group);
+  if (!thousands_groups(groups)) return "";
+  return joined(groups) + "." + m.substr(at + 1);
+}
+
+}  // namespace
+
+NumberRead read_number(std::string_view text) {
+  // The characters as ASCII: digits of any script, the minus sign; spaces
+  // at the ends dropped, inside digits they group thousands.
+  std::string ascii;
+  bool letters = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = next_code_point(text, at);
+    if (const int d = digit_value(c); d >= 0) {
+      ascii.push_back(static_cast<char>('0' + d));
+    } else if (c == 0x2212) {
+      ascii.push_back('-');
+    } else if (is_space(c)) {
+      ascii.push_back(' ');
+    } else if (c < 0x80 && std::string_view("+-.,eE").find(static_cast<char>(c)) != std::string_view::npos) {
+      ascii.push_back(static_cast<char>(c));
+    } else {
+      letters = true;
+    }
+  }
+  const std::size_t first = ascii.find_first_not_of(' '), last = ascii.find_last_not_of(' ');
+  if (first == std::string::npos) return {std::nullopt, letters ? NotANumber::LETTERS : NotANumber::EMPTY};
+  if (letters) return {std::nullopt, NotANumber::LETTERS};
+  std::string s = ascii.substr(first, last - first + 1);
+  // Spaces inside group thousands: each between a digit and three digits.
+  if (s.find(' ') != std::string::npos) {
+    const std::size_t start = s.find_first_of("0123456789");
+    const std::size_t end = s.find_first_not_of("0123456789 ", start);
+    const std::string digits = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (s.find(' ', start + digits.size()) != std::string::npos || s.find(' ') < start ||
+        !thousands_groups(split(digits, ' '))) {
+      return {std::nullopt, NotANumber::SEPARATORS};
+    }
+    s = s.substr(0, start) + joined(split(digits, ' ')) + (end == std::string::npos ? "" : s.substr(end));
+  }
+  // Sign, mantissa, exponent.
+  std::size_t m0 = 0;
+  if (m0 < s.size() && (s[m0] == '+' || s[m0] == '-')) ++m0;
+  const std::size_t e = s.find_first_of("eE", m0);
+  const std::string mantissa = s.substr(m0, e == std::string::npos ? std::string::npos : e - m0);
+  if (mantissa.find_first_of("+-") != std::string::npos || mantissa.find_first_of("0123456789") == std::string::npos) {
+    return {std::nullopt, NotANumber::MALFORMED};
+  }
+  const std::string plain = plain_mantissa(mantissa);
+  if (plain.empty()) return {std::nullopt, NotANumber::SEPARATORS};
+  const std::string number = s.substr(0, m0) + plain + (e == std::string::npos ? "" : s.substr(e));
+  if (number.find(',') != std::string::npos) return {std::nullopt, NotANumber::SEPARATORS};
+  char* end = nullptr;
+  const double v = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || std::isnan(v)) return {std::nullopt, NotANumber::MALFORMED};
+  return {v, NotANumber::NONE};
+}
+
+namespace {
 
 // The grid value nearest a real, clamped to [min, top()]: the grid step is
 // counted in reals, so neither a huge nor an infinite number reaches a cast.
@@ -328,10 +484,10 @@ int nearest_grid_value(const Slider& slider, double v) {
 
 void link(Slider& slider, TextBox& box) {
   if (const auto entry = box.take_entry()) {
-    if (const auto v = parse_number(*entry)) {
-      slider.set_value(nearest_grid_value(slider, *v));
+    if (const NumberRead n = read_number(*entry); n.value) {
+      slider.set_value(nearest_grid_value(slider, *n.value));
     } else {
-      box.refuse();
+      box.refuse(n.why);
     }
   }
   if (!box.focused()) box.set_value(slider.get_value());

@@ -29,9 +29,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "geometry/surface.hpp"
 
@@ -109,6 +111,15 @@ class Slider {
   // [min, top()]: the way to reach every grid value where the track has
   // fewer pixels than the grid has values.
   void nudge(int steps) noexcept;
+  // The arrow keys' and the wheel's way: each notch moves the value by about
+  // NUDGE_SHARE of itself (1, 2 or 5 times a power of ten, a multiple of
+  // the step and at least one step), to the next multiple of that amount:
+  // 50000 goes to 52000 and 48000, 1000 to 1050, 10 to 11. The range and the
+  // grid stay as they are.
+  void nudge_in_proportion(int notches) noexcept;
+  static constexpr double NUDGE_SHARE = 0.05;
+  // The amount one notch moves the value by now.
+  std::int64_t proportional_nudge() const noexcept;
 
   // The grid value for a pointer at window column `px`.
   int value_at(int px) const noexcept;
@@ -148,12 +159,22 @@ class Slider {
 
 // [SECTION] TextBox -----------------------------------------------------------
 
+// Why a text is no number (read_number).
+enum class NotANumber {
+  NONE,
+  EMPTY,       // nothing but spaces
+  LETTERS,     // a character no number has ("0x10", "abc", "5 kg")
+  SEPARATORS,  // points, commas or spaces that say no one number ("1,2,3", "1.000,5,0", "10 00")
+  MALFORMED,   // the right characters in no number's order ("+-", "1e", "5-")
+};
+
 // A framed one-line box of text. A screen hands it a value (shown as decimal
 // text) or any text. A left press inside focuses it (blue frame) and one
-// outside blurs it; while focused it takes the characters of a number
-// (digits, signs, a decimal point or comma, an exponent's e) and Backspace. Return (or the keypad's Enter) ends the editing and enters the
-// text (take_entry); Escape, a press outside and the window losing focus end
-// it without entering.
+// outside blurs it; while focused it takes whatever is typed (UTF-8, up to
+// MAX_TEXT bytes) and Backspace, which takes back one character. Return (or
+// the keypad's Enter) ends the editing and enters the text (take_entry);
+// Escape, a press outside, the window losing focus and blur() end it
+// without entering.
 //
 // With select_on_focus, the press that focuses the box selects its whole
 // text (drawn on selection_color): the first digit or minus typed then
@@ -186,11 +207,14 @@ class TextBox {
   // The text entered since the last call, if any; the entry is then taken.
   std::optional<std::string> take_entry();
   // The last entry was no number: the frame shows it (refused_color) until
-  // the box is focused or typed into again.
-  void refuse() noexcept { refused_ = true; }
-  bool refused() const noexcept { return refused_; }
-  // The longest text the box takes.
-  static constexpr std::size_t MAX_TEXT = 24;
+  // the box is focused or typed into again; refusal() says why.
+  void refuse(NotANumber why = NotANumber::LETTERS) noexcept { refusal_ = why; }
+  bool refused() const noexcept { return refusal_ != NotANumber::NONE; }
+  NotANumber refusal() const noexcept { return refusal_; }
+  // Ends the editing without entering (as Escape does).
+  void blur() noexcept { focused_ = selected_ = false; }
+  // The longest text the box takes, in bytes (never a character cut).
+  static constexpr std::size_t MAX_TEXT = 48;
   // The left edge of the text inside the box, in pixels from rect().x.
   static constexpr int TEXT_MARGIN = 5;
   // Thickness of the frame, inside the rectangle.
@@ -216,7 +240,7 @@ class TextBox {
   bool focused_ = false;
   bool selected_ = false;
   bool entered_ = false;
-  bool refused_ = false;
+  NotANumber refusal_ = NotANumber::NONE;
   bool visible_ = true;
   // The rendered text and the text it was rendered from: drawing runs every
   // frame while the value changes rarely.
@@ -226,6 +250,21 @@ class TextBox {
 };
 
 // [SECTION] A slider and its value box ---------------------------------------
+
+// A number as a person types it into a value box, or why it is none:
+// an optional sign (the minus sign − too), digits (the decimal digits of
+// other scripts too, "٣" or "３" read as 3), a decimal point or comma, an
+// exponent ("1e3"), and spaces at either end. Thousands may be grouped by
+// spaces (also narrow and no-break ones) or by commas, or by points when a
+// comma marks the decimals: "1 000", "1,000", "12,345.5", "1.000,5". One
+// comma alone is a decimal comma ("2,5", "0,125") except before exactly
+// three digits after one to three digits, not 0 ("1,000" is a thousand).
+// Beyond the doubles, an infinity of its sign.
+struct NumberRead {
+  std::optional<double> value;
+  NotANumber why = NotANumber::NONE;  // when there is no value
+};
+NumberRead read_number(std::string_view text);
 
 // The frame's link between a slider and the box showing its value, after
 // both were fed: a number entered in the box sets the slider to the grid

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -188,8 +189,72 @@ TEST_F(DemoScreenTest, ANumberTypedIntoABoxReachesItsParameterOnEnter) {
   EXPECT_FALSE(d.textbox_s.focused());
 }
 
-// The slider under the pointer takes the arrow keys and the wheel; the
-// pointer is placed by a motion in the same batch.
+// During a run only the boxes whose value reaches the running system take
+// typing; the seven that wait for a new Start stay as the run has them (one
+// being edited when the run starts stops without entering).
+TEST_F(DemoScreenTest, DuringARunOnlyTheLiveBoxesTakeTyping) {
+  DemoScreen& d = make();
+  d.handle_events({});
+  const auto type_into = [&](gui::TextBox& box, const char* text) {
+    const gui::Rect r = box.rect();
+    press_at(d, {r.x + 5, r.y + 5});
+    d.handle_events({sdl_test::typed(text), sdl_test::key(SDLK_RETURN)});
+  };
+  const gui::Rect width_box = d.textbox_width.rect();
+  d.handle_events({sdl_test::press(width_box.x + 5, width_box.y + 5), sdl_test::typed("9")});
+  ASSERT_TRUE(d.textbox_width.focused());
+  click(d, "Начать");
+  d._update_screen();
+  d.handle_events({});
+  EXPECT_FALSE(d.textbox_width.focused());
+  EXPECT_EQ(d.textbox_width.get_text(), "1500");
+  type_into(d.textbox_s, "700");
+  ASSERT_EQ(d.mode, ACTIVATED);
+  EXPECT_FALSE(d.textbox_s.focused());
+  EXPECT_EQ(d.textbox_s.get_text(), "50000");
+  EXPECT_EQ(d.speed, 50000);
+  type_into(d.textbox_charge, "3");
+  EXPECT_EQ(d.particle_system->charge, 3);
+  // Not started again: every box takes typing.
+  click(d, "Завершить");
+  d._update_screen();
+  type_into(d.textbox_s, "700");
+  EXPECT_EQ(d.speed, 700);
+}
+
+// An entry that is no number turns the frame red, with a word of why
+// beside the box in the language of the moment.
+TEST_F(DemoScreenTest, ABoxRefusesTextThatIsNoNumberAndSaysWhy) {
+  DemoScreen& d = make();
+  d.handle_events({});
+  const gui::Rect r = d.textbox_s.rect();
+  d.handle_events({sdl_test::press(r.x + 5, r.y + 5), sdl_test::release(r.x + 5, r.y + 5)});
+  d.handle_events({sdl_test::typed("0x10"), sdl_test::key(SDLK_RETURN)});
+  EXPECT_EQ(d.speed, 50000);
+  EXPECT_EQ(d.textbox_s.refusal(), gui::NotANumber::LETTERS);
+  EXPECT_STREQ(demo::ParameterPanel::refusal_word(gui::NotANumber::LETTERS, true), "не число");
+  EXPECT_STREQ(demo::ParameterPanel::refusal_word(gui::NotANumber::LETTERS, false), "not a number");
+  d._update_screen();
+  const SDL_Color frame = pixel(r.x, r.y + r.h / 2);
+  EXPECT_EQ(std::tuple(frame.r, frame.g, frame.b), std::tuple(200, 30, 30));
+  // The word: dark pixels right of the box, none without a refusal.
+  const SDL_Rect beside{r.x + r.w + 2, r.y, 150, r.h};
+  const auto dark = [&] {
+    int n = 0;
+    for (int y = beside.y; y < beside.y + beside.h; ++y)
+      for (int x = beside.x; x < beside.x + beside.w; ++x) n += pixel(x, y).r < 100 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(dark(), 20);
+  d.handle_events({sdl_test::press(r.x + 5, r.y + 5), sdl_test::typed("1,000"), sdl_test::key(SDLK_RETURN)});
+  EXPECT_EQ(d.speed, 1000);
+  d._update_screen();
+  EXPECT_EQ(dark(), 0);
+}
+
+// The slider under the pointer takes the arrow keys and the wheel, in
+// proportion to its value (the speed's 50000 by 2000 a notch); the pointer
+// is placed by a motion in the same batch.
 TEST_F(DemoScreenTest, ArrowKeysAndTheWheelStepTheShownSliderUnderThePointer) {
   using sdl_test::key;
   using sdl_test::wheel;
@@ -202,16 +267,16 @@ TEST_F(DemoScreenTest, ArrowKeysAndTheWheelStepTheShownSliderUnderThePointer) {
     int moved;  // index into sliders(), -1: none
     int value;
   } cases[] = {
-      {"RightOverSpeed", NOT_STARTED, 155, false, {key(SDLK_RIGHT)}, physics::SPEED, 50001},
-      {"WheelDownTwoNotches", NOT_STARTED, 155, false, {wheel(-2)}, physics::SPEED, 49998},
-      {"FlippedWheel", NOT_STARTED, 155, false, {wheel(1, true)}, physics::SPEED, 49999},
+      {"RightOverSpeed", NOT_STARTED, 155, false, {key(SDLK_RIGHT)}, physics::SPEED, 52000},
+      {"WheelDownTwoNotches", NOT_STARTED, 155, false, {wheel(-2)}, physics::SPEED, 46000},
+      {"FlippedWheel", NOT_STARTED, 155, false, {wheel(1, true)}, physics::SPEED, 48000},
       {"UpOverWidthAtItsTop", NOT_STARTED, 455, false, {key(SDLK_UP)}, physics::WIDTH, 1500},
       {"DownOverWidth", NOT_STARTED, 455, false, {key(SDLK_DOWN)}, physics::WIDTH, 1400},
       {"BetweenRows", NOT_STARTED, 110, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
       {"HiddenDuringARun", PAUSED, 155, false, {key(SDLK_RIGHT), wheel(1)}, -1, 0},
       {"ShownDuringARun", ACTIVATED, 855, false, {key(SDLK_RIGHT)}, physics::CHARGE, 2},
       {"KeysGoToAFocusedBox", NOT_STARTED, 155, true, {key(SDLK_RIGHT)}, -1, 0},
-      {"TheWheelStillWorksWhileTyping", NOT_STARTED, 155, true, {wheel(1)}, physics::SPEED, 50001},
+      {"TheWheelStillWorksWhileTyping", NOT_STARTED, 155, true, {wheel(1)}, physics::SPEED, 52000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -160,6 +161,31 @@ TEST(Slider, NudgeMovesWholeStepsAndStopsAtTheEnds) {
   }
 }
 
+// A notch moves about 5 % of the value, to round values, at least a step.
+TEST(Slider, AProportionalNudgeMovesToTheNextRoundValue) {
+  struct Case {
+    int min, max, initial, step, notches, value;
+  } cases[] = {
+      {1, 100000, 50000, 1, 1, 52000},
+      {1, 100000, 52000, 1, -1, 50000},
+      {1, 100000, 50123, 1, 1, 52000},   // onto the round values
+      {1, 100000, 50123, 1, -1, 50000},
+      {1, 100000, 50000, 1, -3, 44000},  // 48000, 46000, 44000
+      {1, 100000, 99000, 1, 2, 100000},  // stops at the end
+      {1, 100000, 3, 1, -5, 1},
+      {0, 2000, 0, 1, 3, 3},             // a step while 5 % is below one
+      {0, 2000, 1000, 1, 1, 1050},
+      {300, 1500, 1500, 100, -1, 1400},  // never less than the step
+      {30, 200, 30, 2, 1, 32},
+      {0, 10, 6, 3, 1, 9},               // the grid's own steps
+  };
+  for (const Case& c : cases) {
+    gui::Slider s(nullptr, 0, 0, 250, 10, c.min, c.max, c.initial, c.step);
+    s.nudge_in_proportion(c.notches);
+    EXPECT_EQ(s.get_value(), c.value) << "from " << c.initial << " by " << c.notches;
+  }
+}
+
 TEST(Kit, ArrowKeysAndTheWheelCountAsSteps) {
   struct Case {
     std::vector<SDL_Event> events;
@@ -310,7 +336,7 @@ TEST(TextBox, ShowsValuesAsDecimalText) {
   }
 }
 
-TEST(TextBox, FocusedBoxTakesTheCharactersOfANumberAndBackspace) {
+TEST(TextBox, FocusedBoxTakesWhatIsTypedAndBackspaceTakesBackACharacter) {
   gui::TextBox box(nullptr, 10, 10, 60, 30, 20);
   box.set_value(5);
   // Unfocused: keys do nothing.
@@ -319,11 +345,13 @@ TEST(TextBox, FocusedBoxTakesTheCharactersOfANumberAndBackspace) {
 
   box.feed(std::vector{press(20, 20), typed("1a2"), typed("-"), key(SDLK_BACKSPACE), typed("3.4x,e+")});
   EXPECT_TRUE(box.focused());
-  EXPECT_EQ(box.get_text(), "5123.4,e+");
+  EXPECT_EQ(box.get_text(), "51a23.4x,e+");
+  box.feed(std::vector{typed("٣"), typed("й"), key(SDLK_BACKSPACE)});  // two bytes each
+  EXPECT_EQ(box.get_text(), "51a23.4x,e+٣");
 
   box.feed(std::vector{key(SDLK_RETURN), typed("9")});
   EXPECT_FALSE(box.focused());
-  EXPECT_EQ(box.get_text(), "5123.4,e+");
+  EXPECT_EQ(box.get_text(), "51a23.4x,e+٣");
 
   box.set_text("");
   box.feed(std::vector{press(69, 39), typed("-4"), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE), key(SDLK_BACKSPACE)});
@@ -396,6 +424,59 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"AnExponentWithoutDigitsIsNoNumber", {typed("1e"), key(SDLK_RETURN)}, 100, "100", false}),
     [](const ::testing::TestParamInfo<EntryCase>& param) { return std::string(param.param.name); });
 
+// What is typed is taken as the number it is; what is no number is refused
+// with the reason.
+TEST(ReadNumber, TakesWhatIsTypedAndSaysWhyTextIsNoNumber) {
+  using gui::NotANumber;
+  struct Case {
+    const char* text;
+    double value;  // NaN: no number
+    NotANumber why;
+  } cases[] = {
+      {"42", 42, NotANumber::NONE},
+      {" -3.5 ", -3.5, NotANumber::NONE},
+      {"2,5", 2.5, NotANumber::NONE},        // a decimal comma
+      {"0,125", 0.125, NotANumber::NONE},    // a lone 0 before it: decimals
+      {"1234,567", 1234.567, NotANumber::NONE},
+      {"1,000", 1000, NotANumber::NONE},     // a thousands separator, not 1
+      {"12,345,678", 12345678, NotANumber::NONE},
+      {"1,000.5", 1000.5, NotANumber::NONE},
+      {"1.000,5", 1000.5, NotANumber::NONE},
+      {"1.000.000", 1e6, NotANumber::NONE},
+      {"50 000", 50000, NotANumber::NONE},
+      {"50\u00a0000", 50000, NotANumber::NONE},  // no-break space
+      {"2e3", 2000, NotANumber::NONE},
+      {"\u2212" "7", -7, NotANumber::NONE},       // the minus sign
+      {"\u0663\u0660", 30, NotANumber::NONE},     // Arabic-Indic digits
+      {"\uff15\uff10", 50, NotANumber::NONE},     // full-width digits
+      {"\u096b", 5, NotANumber::NONE},             // Devanagari
+      {"0x10", NAN, NotANumber::LETTERS},
+      {"abc", NAN, NotANumber::LETTERS},
+      {"5 kg", NAN, NotANumber::LETTERS},
+      {"inf", NAN, NotANumber::LETTERS},
+      {"", NAN, NotANumber::EMPTY},
+      {"  ", NAN, NotANumber::EMPTY},
+      {"1,2,3", NAN, NotANumber::SEPARATORS},
+      {"1.2.3", NAN, NotANumber::SEPARATORS},
+      {"1,000,5", NAN, NotANumber::SEPARATORS},
+      {"10 00", NAN, NotANumber::SEPARATORS},
+      {"+-", NAN, NotANumber::MALFORMED},
+      {"1e", NAN, NotANumber::MALFORMED},
+      {"5-", NAN, NotANumber::MALFORMED},
+      {".", NAN, NotANumber::MALFORMED},
+  };
+  for (const Case& c : cases) {
+    const gui::NumberRead r = gui::read_number(c.text);
+    EXPECT_EQ(r.why, c.why) << c.text;
+    if (std::isnan(c.value)) {
+      EXPECT_FALSE(r.value) << c.text;
+    } else {
+      ASSERT_TRUE(r.value) << c.text;
+      EXPECT_DOUBLE_EQ(*r.value, c.value) << c.text;
+    }
+  }
+}
+
 TEST(TextBox, AnEntryThatIsNoNumberIsRefusedUntilTheBoxIsUsedAgain) {
   gui::Slider slider(nullptr, 100, 200, 251, 10, 0, 10, 1, 1);
   gui::TextBox box(nullptr, 10, 10, 60, 30, 20);
@@ -408,6 +489,7 @@ TEST(TextBox, AnEntryThatIsNoNumberIsRefusedUntilTheBoxIsUsedAgain) {
   gui::link(slider, box);
   EXPECT_EQ(slider.get_value(), 4);
   EXPECT_TRUE(box.refused());
+  EXPECT_EQ(box.refusal(), gui::NotANumber::MALFORMED);
   EXPECT_EQ(box.get_text(), "4");
   box.feed(std::vector{press(20, 20)});  // focused again: the mark goes
   EXPECT_FALSE(box.refused());
