@@ -287,30 +287,59 @@ std::string utf8(const fs::path& p) {
 
 }  // namespace
 
-SaveMessage save_message(const SaveResult& r, bool ru) {
+namespace {
+
+// How many bytes at the end of a path's text are its last part and the
+// separator before it ("/home/u/Documents/x" keeps "Documents/x" of a
+// file's path given as folder / stem: the folder's last part and the name).
+std::size_t last_parts(const fs::path& p, int parts) {
+  const std::string text = utf8(p);
+  std::size_t at = text.size();
+  for (int k = 0; k < parts && at > 0; ++k) {
+    const std::size_t sep = text.find_last_of("/\\", at - 1);
+    if (sep == std::string::npos) return text.size();
+    at = sep + (k + 1 < parts ? 0 : 1);
+  }
+  return text.size() - at;
+}
+
+// The folder named in a failure: all of it, its last part kept longest.
+SaveMessage naming_folder(std::string head, const fs::path& folder, std::string tail) {
+  return {std::move(head), utf8(folder), std::move(tail), last_parts(folder, 1)};
+}
+
+}  // namespace
+
+SaveMessage save_message(const SaveResult& r, bool ru) { return save_message(r, ru, platform::saves_are_downloads()); }
+
+SaveMessage save_message(const SaveResult& r, bool ru, bool downloads) {
   if (r.ok()) {
     std::string tail = ".csv, .png";
     if (!r.histograms.empty()) tail += ", -histograms.csv";
     if (!r.view.empty()) tail += ", -distributions.png";
-    return {ru ? "Сохранено: " : "Saved: ", utf8(r.csv.parent_path() / r.csv.stem()), tail};
+    if (downloads) {
+      const std::string stem = utf8(r.csv.stem());
+      return {ru ? "Сохранено в загрузки браузера: " : "Saved to the browser's downloads: ", stem, tail, stem.size()};
+    }
+    const fs::path named = r.csv.parent_path() / r.csv.stem();
+    return {ru ? "Сохранено: " : "Saved: ", utf8(named), tail, last_parts(named, 2)};
   }
   const std::string head = ru ? "Не удалось сохранить: " : "Could not save: ";
-  const std::string folder = utf8(r.folder);
   const std::error_code& e = r.error;
   if (e == std::errc::no_such_file_or_directory || e == std::errc::not_a_directory) {
     if (r.folder.empty()) return {head, ru ? "не найдена папка для сохранения" : "no folder to save in", ""};
-    return {head + (ru ? "нет папки " : "no folder "), folder, ""};
+    return naming_folder(head + (ru ? "нет папки " : "no folder "), r.folder, "");
   }
   if (e == std::errc::permission_denied || e == std::errc::operation_not_permitted) {
-    return ru ? SaveMessage{head + "папка ", folder, " закрыта для записи"}
-              : SaveMessage{head, folder, " is not writable"};
+    return ru ? naming_folder(head + "папка ", r.folder, " закрыта для записи")
+              : naming_folder(head, r.folder, " is not writable");
   }
   if (e == std::errc::read_only_file_system) return {head, ru ? "диск только для чтения" : "the disk is read-only", ""};
   if (e == std::errc::no_space_on_device || e == std::errc::file_too_large) {
     return {head, ru ? "диск заполнен" : "the disk is full", ""};
   }
   if (e == std::errc::filename_too_long) {
-    return {head, ru ? "слишком длинный путь к папке " : "the path is too long: ", folder};
+    return naming_folder(head + (ru ? "слишком длинный путь к папке " : "the path is too long: "), r.folder, "");
   }
   if (e == std::errc::not_enough_memory) return {head, ru ? "не хватает памяти" : "out of memory", ""};
   if (e == std::errc::operation_canceled) return {head, ru ? "сохранение прервано" : "the save was abandoned", ""};
@@ -335,25 +364,35 @@ std::vector<std::size_t> char_starts(const std::string& s) {
 std::string fit_message(const SaveMessage& m, const std::function<int(const std::string&)>& width, int max_width) {
   std::string line = m.whole();
   if (width(line) <= max_width) return line;
-  // `keep` characters of the name stay, the first half in front of the
-  // ellipsis; the width grows with `keep`, so the most that fit is found by
-  // halving.
-  const std::vector<std::size_t> at = char_starts(m.name);
-  const std::size_t count = at.size() - 1;
-  const auto shortened = [&](std::size_t keep) {
-    const std::size_t front = (keep + 1) / 2, back = keep - front;
-    return m.head + m.name.substr(0, at[front]) + "…" + m.name.substr(at[count - back]) + m.tail;
-  };
-  std::size_t lo = 0, hi = count;  // shortened(lo) is the answer unless a longer one fits
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi + 1) / 2;
-    if (mid < count && width(shortened(mid)) <= max_width) {
-      lo = mid;
-    } else {
-      hi = mid - 1;
+  // Characters of `text` (the middle of a name) taken out for an ellipsis,
+  // `keep` of them staying, the first half in front of it; the width grows
+  // with `keep`, so the most that fit is found by halving.
+  const auto fit_middle = [&](const std::string& text, const std::string& before, const std::string& after) {
+    const std::vector<std::size_t> at = char_starts(text);
+    const std::size_t count = at.size() - 1;
+    const auto shortened = [&](std::size_t keep) {
+      const std::size_t front = (keep + 1) / 2, back = keep - front;
+      return before + text.substr(0, at[front]) + "…" + text.substr(at[count - back]) + after;
+    };
+    std::size_t lo = 0, hi = count;  // shortened(lo) is the answer unless a longer one fits
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (mid < count && width(shortened(mid)) <= max_width) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
     }
+    return shortened(lo);
+  };
+  const std::size_t keep = std::min(m.keep, m.name.size());
+  const std::string front = m.name.substr(0, m.name.size() - keep), kept = m.name.substr(m.name.size() - keep);
+  if (!front.empty()) {
+    std::string first = fit_middle(front, m.head, kept + m.tail);
+    if (width(first) <= max_width) return first;
   }
-  return shortened(lo);
+  // The kept part too: what is left of the name loses its middle.
+  return fit_middle((front.empty() ? "" : "…" + front.substr(front.size() - 1)) + kept, m.head, m.tail);
 }
 
 }  // namespace demo

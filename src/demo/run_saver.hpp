@@ -132,20 +132,30 @@ void hand_over(const SaveResult& result);
 
 // The line after a save, in three pieces; `name` (the folder and the files'
 // name, or the folder in a failure) is what gets shortened when the line is
-// too long.
+// too long, and of it the last `keep` bytes (the folder's last part and the
+// files' name) only when the rest alone cannot make it fit.
 //   "Сохранено: NAME.csv, .png"  /  "Saved: NAME.csv, .png"
 //   with the extras written: "..., -histograms.csv" and ", -distributions.png"
+//   where the files go to the browser's downloads (platform::
+//   saves_are_downloads), NAME is the files' name alone:
+//   "Сохранено в загрузки браузера: NAME.csv, .png" / "Saved to the
+//   browser's downloads: NAME.csv, .png"
 //   "Не удалось сохранить: <reason>"  /  "Could not save: <reason>"
 struct SaveMessage {
   std::string head, name, tail;
+  std::size_t keep = 0;
   std::string whole() const { return head + name + tail; }
 };
 SaveMessage save_message(const SaveResult& result, bool russian);
+// The same for a given place of the files (tests): in downloads or not.
+SaveMessage save_message(const SaveResult& result, bool russian, bool downloads);
 
 // The message as it fits in `max_width` by `width` (the width of a text):
-// whole when it fits, else with characters taken out of the middle of
-// `name` for an ellipsis ("dipoles-20…-07-2"), as many as needed and no
-// more; when even a bare ellipsis is too wide, that line.
+// whole when it fits; else with characters taken out of the middle of the
+// part of `name` before its last `keep` bytes for an ellipsis
+// ("/home/us…/Documents/dipoles-2026-12-19_15-38-48"), as many as needed
+// and no more; when even that is too wide, out of the middle of what is
+// left ("…/Docu…38-48"); when even a bare ellipsis is, that line.
 std::string fit_message(const SaveMessage& message, const std::function<int(const std::string&)>& width, int max_width);
 
 }  // namespace demo

@@ -78,6 +78,8 @@ void end_program(int status) {
 
 bool has_worker_threads() { return false; }
 
+bool saves_are_downloads() { return true; }
+
 bool fall_back_from_bad_options(const std::string& message) {
   const std::string line = "The address's options were not used: " + message;
   EM_ASM({ Module.dipoleNote(UTF8ToString($0)); }, line.c_str());

@@ -24,4 +24,6 @@ bool fall_back_from_bad_options(const std::string&) { return false; }
 
 bool has_worker_threads() { return true; }
 
+bool saves_are_downloads() { return false; }
+
 }  // namespace platform

@@ -256,6 +256,10 @@ FileRead read_regular_file(const std::filesystem::path& file, std::uintmax_t max
 // the program's in-memory file system as well).
 void hand_over_saved_files(const std::vector<std::filesystem::path>& files);
 
+// Whether saved files end up in the browser's downloads (hand_over_saved_files)
+// rather than where they were written: the browser's build.
+bool saves_are_downloads();
+
 // Whether work may go to a thread of its own (a save being written): not in
 // the browser, whose build has no threads.
 bool has_worker_threads();

@@ -315,6 +315,35 @@ TEST(SaveMessageFit, TheNameLosesItsMiddleJustEnoughToFit) {
   EXPECT_EQ(demo::fit_message(m, width, 3), "Saved: ….csv, .png");
 }
 
+// A long folder loses the middle of its leading part first: the folder's
+// last part and the files' name stay, then, if need be, the middle of
+// those. A failure's folder keeps its last part the same way.
+TEST(SaveMessageFit, ALongFolderKeepsItsLastPartAndTheFilesName) {
+  const auto width = [](const std::string& s) {
+    return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  demo::SaveResult r;
+  r.folder = "/home/" + std::string(4881, 'a') + "/Documents";
+  r.csv = r.folder / "dipoles-2026-12-19_15-38-48.csv";
+  r.png = r.folder / "dipoles-2026-12-19_15-38-48.png";
+  const demo::SaveMessage m = demo::save_message(r, false, /*downloads=*/false);
+  EXPECT_EQ(demo::fit_message(m, width, 70), "Saved: /home/aa…aaaaaa/Documents/dipoles-2026-12-19_15-38-48.csv, .png");
+  EXPECT_EQ(demo::fit_message(m, width, 50), "Saved: …/Documents/dipo…6-12-19_15-38-48.csv, .png");
+  r.error = std::make_error_code(std::errc::permission_denied);
+  EXPECT_EQ(demo::fit_message(demo::save_message(r, false, false), width, 50),
+            "Could not save: /hom…aaa/Documents is not writable");
+  EXPECT_EQ(demo::fit_message(demo::save_message(r, false, false), width, 40), "Could not save: …/Do…nts is not writable");
+  r.error = std::make_error_code(std::errc::filename_too_long);
+  EXPECT_EQ(demo::fit_message(demo::save_message(r, false, false), width, 50),
+            "Could not save: the path is too long: /…/Documents");
+  // In the browser the files went to its downloads: no path of its own.
+  r.error.clear();
+  EXPECT_EQ(demo::save_message(r, false, /*downloads=*/true).whole(),
+            "Saved to the browser's downloads: dipoles-2026-12-19_15-38-48.csv, .png");
+  EXPECT_EQ(demo::save_message(r, true, true).whole(),
+            "Сохранено в загрузки браузера: dipoles-2026-12-19_15-38-48.csv, .png");
+}
+
 // ---------------------------------------------------------------------------
 // Through the demonstration screen
 // ---------------------------------------------------------------------------
@@ -459,8 +488,9 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   ASSERT_EQ(names.size(), 3u);
   const std::string stem = names[1].substr(0, names[1].size() - 4);
   EXPECT_EQ(names, (std::vector<std::string>{stem + "-histograms.csv", stem + ".csv", stem + ".png"}));
-  // The folder and the name, its middle taken out where the line is too long.
-  EXPECT_TRUE(d.save_line().starts_with("Сохранено: /")) << d.save_line();
+  // The folder and the name, their middle taken out where the line is too
+  // long, the folder's last part kept first.
+  EXPECT_TRUE(d.save_line().starts_with("Сохранено: …/dipole-save-test-")) << d.save_line();
   EXPECT_TRUE(d.save_line().ends_with(stem.substr(stem.size() - 5) + ".csv, .png, -histograms.csv")) << d.save_line();
 
   // The CSV: the header and every point.
@@ -489,7 +519,7 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   press(d.save_button);
   d.save_control.wait();
   EXPECT_EQ(tmp.names().size(), 7u);
-  EXPECT_TRUE(d.save_line().starts_with("Saved: /")) << d.save_line();
+  EXPECT_TRUE(d.save_line().starts_with("Saved: …/dipole-save-test")) << d.save_line();
   EXPECT_TRUE(d.save_line().ends_with(", -distributions.png")) << d.save_line();
   d.chart_settings.distributions = false;
   EXPECT_EQ(d.mode, demo::PAUSED);
