@@ -132,9 +132,10 @@ plot::Line2D& law_curve(plot::Axes& ax, Series s, double top) {
   return line;
 }
 
-// The figures of a panel's series: "χ²/dof = 0.91" or "χ²/dof = 0.91, 1.10".
+// The figures of a panel's series: "χ²/dof = 0.91" or "χ²/dof = 0.91 and
+// 1.10" ("χ²/ст. св." in Russian: per degree of freedom).
 std::string figure_line(const std::vector<const physics::Fit*>& fits, bool ru) {
-  std::string line = "χ²/dof = ";
+  std::string line = ru ? "χ²/ст. св. = " : "χ²/dof = ";
   for (std::size_t k = 0; k < fits.size(); ++k) {
     if (k > 0) line += ru ? " и " : " and ";
     char figure[32];

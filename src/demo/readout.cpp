@@ -40,7 +40,13 @@ void Readout::draw(SDL_Surface* screen, double scale, const SlidingHistory& hist
   cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
   if (!history.has_data()) return;
   const ReadoutTable t = readout_table(read_equipartition(history), russian);
-  cell(screen, scale, t.kT_line, COLUMNS[0], LINE_Y, t.rows.empty() ? NOTE_RIGHT : NOTE_X - 8, FIGURE_FONT);
+  // Without a table (no gas, or a gas at rest) the line that says so takes
+  // the table's place, under the seed note rather than over it.
+  if (t.rows.empty()) {
+    cell(screen, scale, t.kT_line, COLUMNS[0], HEADS_Y, RIGHT, FIGURE_FONT);
+  } else {
+    cell(screen, scale, t.kT_line, COLUMNS[0], LINE_Y, NOTE_X - 8, FIGURE_FONT);
+  }
   cell(screen, scale, t.stuck_note, NOTE_X, STUCK_Y, NOTE_RIGHT, NOTE_FONT);
   for (std::size_t row = 0; row < t.rows.size(); ++row) {
     const bool heads = row == 0;

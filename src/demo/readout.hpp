@@ -3,7 +3,8 @@
 // y 505 and the table's figures in the statistics lines' size ("corbel"
 // 30), the columns' heads smaller (18) at y 541, the rows 30 apart from
 // y 562; beside the kT line, short of the Save control, the run's seed and
-// the stuck share in small type (14). What it says comes from
+// the stuck share in small type (14); without a table (no gas, a gas at
+// rest) the kT line where the table's heads go. What it says comes from
 // equipartition.hpp; this draws it.
 #pragma once
 

@@ -126,6 +126,10 @@ TEST_F(DistributionChartTest, EachPanelSaysWhetherItsHistogramsAgreeWithTheLaw) 
   plot::Figure& fig = demo::build_distribution_chart(nothing, false, {true, demo::EnergyKind::TOTAL, false});
   EXPECT_TRUE(says(fig, "Too few samples to judge"));
   EXPECT_TRUE(says(fig, "χ²/dof = — and —"));
+  plot::close(fig);
+  plot::Figure& ru = demo::build_distribution_chart(nothing, true, {true, demo::EnergyKind::TOTAL, false});
+  EXPECT_TRUE(says(ru, "χ²/ст. св. = — и —"));
+  plot::close(ru);
 }
 
 TEST_F(DistributionChartTest, TheStuckPairIsOneBodyWithItsOwnCurve) {
