@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -116,9 +117,15 @@ DemoScreen::DemoScreen(app::App& a, DemoOptions options)
 
 DemoScreen::~DemoScreen() { stepper_.cancel(); }
 
+std::uint64_t readable_seed() {
+  std::random_device device;
+  return std::uniform_int_distribution<std::uint64_t>(READABLE_SEED_MIN, READABLE_SEED_MAX)(device);
+}
+
 std::unique_ptr<physics::ParticleSystem> DemoScreen::build_particle_system(std::optional<std::uint64_t> seed) const {
   physics::Setup setup = parameters;
   setup.seed = seed ? seed : options_.seed;
+  if (!setup.seed) setup.seed = readable_seed();
   return std::make_unique<physics::ParticleSystem>(setup);
 }
 
@@ -175,8 +182,10 @@ void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
   }
   const bool typing = panel.feed(batch, mode != NOT_STARTED);
   // 7-8. The values into the parameter fields, and the three that a running
-  //      system takes at once.
+  //      system takes at once. A scenario's name stays in its list's head
+  //      while the sliders hold what it set.
   take_parameters();
+  if (scenario_control.shown() >= 0 && panel.values() != scenario_values_) scenario_control.show(-1);
   // 9. Ctrl+S saves, also while a value box is focused (it takes digits
   //    only, so the key is no typing of its).
   for (const SDL_Event& e : batch) {
@@ -359,6 +368,11 @@ bool DemoScreen::apply_scenario(const physics::Scenario& s) {
     panel.box(i).set_value(panel.slider(i).get_value());
   }
   take_parameters();
+  scenario_values_ = panel.values();
+  int index = -1;
+  for (std::size_t k = 0; k < physics::SCENARIOS.size(); ++k)
+    if (physics::SCENARIOS[k].name == s.name) index = static_cast<int>(k);
+  scenario_control.show(index);
   for (const ScenarioLook& look : SCENARIO_LOOKS) {
     if (look.name != s.name) continue;
     time_warp.set(look.warp);

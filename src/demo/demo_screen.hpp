@@ -75,7 +75,8 @@ struct DemoOptions {
   double history_span = SlidingHistory::DEFAULT_SPAN;
   // One simulation step; empty: ParticleSystem::proceed.
   std::function<physics::StepResult(physics::ParticleSystem&, double dt)> step;
-  // Seed of every particle system the screen builds; empty: random.
+  // Seed of every particle system the screen builds; empty: random
+  // (readable_seed).
   std::optional<std::uint64_t> seed;
   // Wall-clock seconds from any fixed origin; empty: the steady clock.
   std::function<double()> clock;
@@ -84,6 +85,11 @@ struct DemoOptions {
   // called from that thread. Otherwise the frame steps it.
   bool step_beside_drawing = false;
 };
+
+// The seed of a plain Start: six digits, which a lecturer can read out and
+// the audience type (--seed and dipole-sim take any 64-bit seed).
+inline constexpr std::uint64_t READABLE_SEED_MIN = 100000, READABLE_SEED_MAX = 999999;
+std::uint64_t readable_seed();
 
 class DemoScreen {
  public:
@@ -213,12 +219,13 @@ class DemoScreen {
 
   // A lecture's set-up: in the not-started mode only, as the sliders, its
   // ten values onto the sliders and into the parameter fields, with the
-  // time-warp, the series shown and the chart's view it goes with. Returns
-  // false (and changes nothing) in another mode.
+  // time-warp, the series shown and the chart's view it goes with, its name
+  // in the scenario list's head. Returns false (and changes nothing) in
+  // another mode.
   bool apply_scenario(const physics::Scenario& scenario);
 
   // The build rule: a new system from the parameter fields (seeded by
-  // `seed`, else by the screen's options, else at random).
+  // `seed`, else by the screen's options, else by readable_seed()).
   std::unique_ptr<physics::ParticleSystem> build_particle_system(std::optional<std::uint64_t> seed = {}) const;
 
   // Takes over the run of the screen this one replaces (a new language):
@@ -295,6 +302,7 @@ class DemoScreen {
   std::string help_text_;                   // the keys' line as last rendered
   gfx::SurfacePtr help_image_;
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
+  std::array<int, PARAMETERS> scenario_values_{};  // the sliders as the scenario in effect set them
 
   std::optional<physics::ParticleSystem> shown_copy_;  // what a batch being stepped started from
   std::vector<StepRecord> stepped_;                    // the batch's steps (its thread's while it runs)

@@ -33,4 +33,10 @@ int ScenarioControl::update(const std::vector<SDL_Event>& batch) {
 
 void ScenarioControl::draw(SDL_Surface* screen) { box().draw(screen); }
 
+void ScenarioControl::show(int scenario) {
+  if (scenario == chosen_) return;
+  chosen_ = scenario;
+  box_.reset();  // the head is made with the list
+}
+
 }  // namespace demo

@@ -1,8 +1,9 @@
 // The lecture's scenarios on the demonstration screen: a drop-down list in
 // the strip under the chart (design x 720-995, y 1020-1070, the rows opening
 // upwards over the chart), shown in the not-started mode only, as the
-// parameters it sets. Its head reads "Сценарий…" / "Scenario…" until one is
-// chosen, then the scenario's name.
+// parameters it sets. Its head reads "Сценарий…" / "Scenario…" until a
+// scenario is in effect (chosen from it, or set by the command line or a
+// link), then the scenario's name, until a slider changes what it set.
 #pragma once
 
 #include "app/app.hpp"
@@ -50,6 +51,10 @@ class ScenarioControl {
   void draw(SDL_Surface* screen);
   // The list as drawn (rebuilt for a new language).
   const widgets::OptionBox& box();
+  // The scenario in effect, an index into physics::SCENARIOS, or -1: the
+  // head shows it.
+  void show(int scenario);
+  int shown() const { return chosen_; }
 
  private:
   app::App& app_;

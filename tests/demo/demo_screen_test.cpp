@@ -301,6 +301,34 @@ TEST_F(DemoScreenTest, ArrowKeysAndTheWheelStepTheShownSliderUnderThePointer) {
   gui::update(std::vector{sdl_test::window_event(SDL_WINDOWEVENT_LEAVE)});
 }
 
+// Without a gas (or with one at rest) the readout's line that says so stays
+// clear of the seed note, in both languages.
+TEST_F(DemoScreenTest, TheNoGasLineLeavesTheSeedNoteClear) {
+  for (const double kT : {std::numeric_limits<double>::quiet_NaN(), 0.0}) {
+    demo::SlidingHistory h;
+    demo::SlidingHistory::Parts parts = demo::SlidingHistory::NO_PARTS;
+    parts[demo::SlidingHistory::KT] = kT;
+    h.record({1, 2, 3, 4}, 0.0001, parts);
+    for (const bool ru : {true, false}) {
+      demo::Readout readout;
+      draw::fill_surface(app_->screen, SDL_Color{255, 255, 255, 255});
+      readout.draw(app_->screen, 1.0, h, ru);
+      int dark = 0, seed_place = 0;
+      for (int y = 500; y < 540; ++y) {
+        for (int x = 1000; x < 1590; ++x) {
+          const bool ink = pixel(x, y).r < 128;
+          dark += ink ? 1 : 0;
+          seed_place += ink && x >= 1205 && y < 524 ? 1 : 0;  // the seed note's place
+        }
+      }
+      EXPECT_EQ(seed_place, 0) << "kT " << kT << (ru ? " ru" : " en");
+      for (int y = 540; y < 575; ++y)
+        for (int x = 1000; x < 1590; ++x) dark += pixel(x, y).r < 128 ? 1 : 0;
+      EXPECT_GT(dark, 100) << "the line is drawn";
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Buttons and modes
 // ---------------------------------------------------------------------------
@@ -993,11 +1021,20 @@ TEST_F(DemoScreenTest, AScenarioSetsItsValuesWhileNotStartedAndSlidersStillWork)
   EXPECT_EQ(d.textbox_s.get_text(), "5000");
   EXPECT_EQ(d.warp, 4);
   EXPECT_FALSE(d.shown_series[3]);
+  // The list's head names the scenario in effect (also one set by the
+  // command line, which applies it the same way) until a slider changes it.
+  const auto head = [&] {
+    const widgets::OptionBox& list = d.scenario_control.box();
+    return list.option_list[static_cast<std::size_t>(list.selected)];
+  };
+  EXPECT_EQ(head(), "Равнораспределение");
   d.handle_events({});
   EXPECT_EQ(d.particles_number, 300) << "the sliders hold the scenario's values";
+  EXPECT_EQ(head(), "Равнораспределение");
   d.slider.set_value(200);  // a slider moved after it: as any slider change
   d.handle_events({});
   EXPECT_EQ(d.particles_number, 200);
+  EXPECT_EQ(head(), "Сценарий…");
   ASSERT_TRUE(d.apply_scenario(*physics::find_scenario("no-gas")));
   EXPECT_EQ((std::array{d.particles_number, int(d.width), int(d.charge)}), (std::array{0, 1500, 1}));
   EXPECT_EQ(d.warp, 0);
@@ -1049,10 +1086,13 @@ TEST_F(DemoScreenTest, RepeatStartsTheSameRunAgainAndSpaceActsAsTheRunButton) {
   EXPECT_EQ(d.mode, ACTIVATED);
   click(d, "Завершить");
   d._update_screen();
-  // A plain Start draws a new seed; Repeat takes the last run's again.
+  // A plain Start draws a new seed, of six digits; Repeat takes the last
+  // run's again.
   click(d, "Начать");
   d._update_screen();
   EXPECT_NE(d.run_seed(), 1234u);
+  EXPECT_GE(*d.run_seed(), 100000u);
+  EXPECT_LE(*d.run_seed(), 999999u);
   click(d, "Завершить");
   d._update_screen();
   const std::uint64_t second_seed = *d.run_seed();
