@@ -41,8 +41,35 @@ if [ "${1:-}" = "--web" ] && ! command -v npm >/dev/null; then
   missing+=(npm)
 fi
 
+# Another package manager (unattended upgrades, often for minutes after a
+# fresh boot; a software centre) may hold apt's locks. apt-get install waits
+# for dpkg's lock itself (DPkg::Lock::Timeout), with a line each time;
+# apt-get update does not wait for the lock of its lists, so it is tried
+# again while another holds that, with a line saying so. Up to
+# DIPOLE_APT_LOCK_WAIT seconds (30 minutes), every DIPOLE_APT_LOCK_POLL (5).
+lock_wait=${DIPOLE_APT_LOCK_WAIT:-1800}
+lock_poll=${DIPOLE_APT_LOCK_POLL:-5}
+apt_update() {
+  local waited=0 err status holder
+  err=$(mktemp)
+  while true; do
+    status=0
+    $SUDO apt-get -o DPkg::Lock::Timeout="$lock_wait" update -q 2>"$err" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$err" || [ "$waited" -ge "$lock_wait" ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      return "$status"
+    fi
+    holder=$(sed -n 's/.*It is held by \(process [0-9]* ([^)]*)\).*/\1/p' "$err" | head -n 1)
+    echo "Waiting for another package manager${holder:+ ($holder)} to release apt's lock (${waited} s so far)..."
+    sleep "$lock_poll"
+    waited=$((waited + lock_poll))
+  done
+}
+
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -q \
+    --no-install-recommends "${missing[@]}"
 fi
