@@ -23,7 +23,7 @@ check() {
     echo "FAIL $name: the README no longer gives the command \`dipole-sim $args\`"
     failed=1
   elif grep -qF "\`dipole-sim $args\`$want" <<<"$text"; then
-    echo "ok: $name: $want"
+    echo "ok: $name: \`dipole-sim $args\`$want"
   else
     says=$(python3 -c '
 import sys
