@@ -11,10 +11,12 @@
 # Each ends with status 0 and leaves in the save folder either the whole
 # save (the run's CSV with every point, its PNG, the histograms) or, only
 # after a second close, nothing at all; never a hidden part file.
-#   close_save.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER [CASE...]   (SPAN from the environment)
+#   close_save.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER [DOCS_FOLDER [CASE...]]
+#   (DOCS_FOLDER, the README screenshots' folder, is not written; SPAN from
+#   the environment)
 set -euo pipefail
-prog=$1 images=$2 out=$3
-shift 3
+prog=$1 images=$2 out=$3 docs=${4:-}
+shift $(($# < 4 ? $# : 4))
 cases=("$@")
 span=${SPAN:-5}
 [ ${#cases[@]} -gt 0 ] || cases=(close term exit twice)
@@ -22,7 +24,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 source "$here/lib.sh"
 export SPAN=$span
-run_under_xvfb 900 "$prog" "$images" "$out" "${cases[@]}"
+run_under_xvfb 900 "$prog" "$images" "$out" "$docs" "${cases[@]}"
 
 mkdir -p "$out"
 GREY=240,240,240
@@ -86,6 +88,9 @@ PY
   echo "ok: $1: the whole save is there ($(du -h "$csv" | cut -f1) CSV)"
 }
 
+for c in "${cases[@]}"; do
+  case $c in close | term | exit | twice) ;; *) fail "no case $c" ;; esac
+done
 for c in "${cases[@]}"; do
   full_run "$c"
   xdotool key ctrl+s
