@@ -96,7 +96,12 @@ for c in "${cases[@]}"; do
   xdotool key ctrl+s
   case $c in
     close) "$py" "$here/close_window.py" "$wid" ;;
-    term) kill -TERM "$pid" ;;
+    term)
+      # A signal overtakes the key still on its way: sent once the save has
+      # begun its files.
+      for _ in $(seq 1 100); do [ -n "$(find "$saves" -name '.*part*')" ] && break; sleep 0.05; done
+      kill -TERM "$pid"
+      ;;
     exit)
       click 1125 935  # Back
       sleep 0.2
