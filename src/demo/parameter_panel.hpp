@@ -72,11 +72,7 @@ class ParameterPanel {
   std::array<std::pair<std::string, gfx::SurfacePtr>, PARAMETERS> words_;  // rendered, by box
 };
 
-// The row takes its value into a running system (LIVE_ROWS).
-constexpr bool is_live(int row) {
-  for (const int live : LIVE_ROWS)
-    if (live == row) return true;
-  return false;
-}
+// The row takes its value into a running system (the table's `live`).
+constexpr bool is_live(int row) { return physics::PARAMETERS[static_cast<std::size_t>(row)].live; }
 
 }  // namespace demo
