@@ -3,8 +3,8 @@
 # copy of the image folder, missing, replaced by an empty file and by garbage
 # bytes, cut to its first half, replaced by a folder, a FIFO, /dev/zero and
 # a "bomb" (a well-formed header of 30000 x 30000 pixels over a few bytes of
-# picture, which a decoder would first make room for). A Windows program
-# (under wine) meets no FIFOs or devices: those two forms are left out there.
+# picture, which a decoder would first make room for). Under wine a FIFO
+# or a device shows to the Windows program as no file at all, which it says.
 # The program must end with status 1 and one line on stderr naming the file,
 # no other line but the chart backend's start-up warning (no decoder's own);
 # no crash, no sanitizer report. A third form keeps the file's first bytes
@@ -40,8 +40,7 @@ else:
 sys.stdout.buffer.write(out)
 PY
 }
-forms=(missing empty garbage signed cut folder bomb)
-case $prog in *.exe) ;; *) forms+=(fifo device) ;; esac
+forms=(missing empty garbage signed cut folder bomb fifo device)
 
 for file in "${files[@]}"; do
   for form in "${forms[@]}"; do
