@@ -2,7 +2,9 @@
 # Installs every Debian package the build, the program and the tests need;
 # with --windows also what the Windows cross build and its tests under wine
 # need (scripts/windows.sh), with --web what the browser build and its tests
-# in headless Chromium need (scripts/web.sh). Installs only what is missing.
+# in headless Chromium need (scripts/web.sh), with --slurm the single-node
+# Slurm that the job-array test of dipole-sim's sweeps starts for itself
+# (tests/physics/sweep_slurm.sh). Installs only what is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -21,8 +23,10 @@ case "${1:-}" in
   # npm comes with some builds of nodejs and as a package of its own with
   # Debian's: asked for below only when there is no npm command.
   --web) PACKAGES+=(emscripten nodejs chromium dpkg-dev) ;;
+  # The test starts the daemons itself, under a folder of its own.
+  --slurm) PACKAGES=(slurmctld slurmd slurm-client munge) ;;
   "") ;;
-  *) echo "usage: bash scripts/install-deps.sh [--windows|--web]" >&2; exit 2 ;;
+  *) echo "usage: bash scripts/install-deps.sh [--windows|--web|--slurm]" >&2; exit 2 ;;
 esac
 
 SUDO=""

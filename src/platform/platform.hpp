@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -259,6 +260,10 @@ void hand_over_saved_files(const std::vector<std::filesystem::path>& files);
 // Whether saved files end up in the browser's downloads (hand_over_saved_files)
 // rather than where they were written: the browser's build.
 bool saves_are_downloads();
+
+// Whether a stream of the C library (stdout, stderr) is a terminal, so
+// that a line may be redrawn in place (POSIX isatty, Windows _isatty).
+bool is_terminal(std::FILE* stream);
 
 // Whether work may go to a thread of its own (a save being written): not in
 // the browser, whose build has no threads.

@@ -5,6 +5,7 @@
 #include "platform/platform.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -15,6 +16,8 @@
 namespace platform {
 
 namespace fs = std::filesystem;
+
+bool is_terminal(std::FILE* stream) { return stream != nullptr && isatty(fileno(stream)) != 0; }
 
 void mark_dpi_aware() {}
 

@@ -92,6 +92,8 @@ fs::path documents_folder() {
   return folder;
 }
 
+bool is_terminal(std::FILE* stream) { return stream != nullptr && _isatty(_fileno(stream)) != 0; }
+
 bool move_without_replacing(const fs::path& from, const fs::path& to, std::error_code& error) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {

@@ -32,6 +32,9 @@
 #include "physics/distributions.hpp"
 #include "physics/run_record.hpp"
 #include "physics/scenarios.hpp"
+#include "sweep_main.hpp"
+#include "sweep_run.hpp"
+#include "sweep_table.hpp"
 
 using physics::ParticleSystem;
 
@@ -41,6 +44,7 @@ struct Options {
   physics::Setup setup;  // its seed always set
   long long steps = 10000, every = 0, skip = 0;
   bool csv = false;
+  bool result = false;    // the run's row of a sweep's table at the end
   std::string histogram;  // file for the histograms; empty: none
 };
 
@@ -156,6 +160,8 @@ std::optional<Options> parse(int argc, char** argv) {
       ("histogram", "write to FILE the histograms of the run after --skip (each dipole's kinetic energy "
                     "over kT while free: total, translation, rotation; the stuck pair's; the gas speeds over "
                     "sqrt(kT/m)) against their laws, as the window's Save writes them", text())
+      ("result", "print at the end the run's figures as a row of a sweep's table of runs, under its header "
+                 "(see dipole-sim sweep --help)")
       ("h,help", "explain the options");
   // clang-format on
   // cxxopts reads "--m" as a malformed option; say what is meant.
@@ -212,6 +218,7 @@ std::optional<Options> parse(int argc, char** argv) {
   o.steps = count("steps");
   o.skip = count("skip");
   o.csv = res.count("csv") > 0;
+  o.result = res.count("result") > 0;
   if (res.count("histogram")) {
     o.histogram = arg("histogram");
     check(!o.histogram.empty(), "--histogram: an empty file name");
@@ -425,6 +432,8 @@ int run(const Options& o) {
   Running gas;
   StepAudit audit;
   LessonRecord lesson;
+  sweep::RunStats stats(o.steps - o.skip);
+  if (o.skip == 0) stats.begin(sys);
   // The time as the window's history keeps it: a running sum of the steps
   // (so that a saved run and this CSV are the same text).
   double time = 0;
@@ -458,7 +467,9 @@ int run(const Options& o) {
       }
       if (!std::cout) return output_failed();
     }
+    if (step == o.skip) stats.begin(sys);
     if (step <= o.skip) continue;
+    stats.add(sys, res, parts);
     for (int k = 0; k < 2; ++k) {
       dip[k].kinetic.add(res[k]);
       dip[k].translation.add(parts.translation[k]);
@@ -472,6 +483,15 @@ int run(const Options& o) {
   if (!std::cout) return output_failed();
   print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas, audit);
   if (!o.histogram.empty() && !lesson.write(o.histogram, o.csv ? std::cerr : std::cout)) return 1;
+  if (o.result) {
+    sweep::Definition single;
+    single.base = {static_cast<double>(o.count), o.speed,    o.m,      o.radius, o.width, o.height,
+                   o.d_radius,                   o.distance, o.charge, o.charge_mass};
+    single.first_seed = o.seed;
+    single.steps = o.steps;
+    single.skip = o.skip;
+    std::cout << sweep::run_header() << '\n' << sweep::run_row(single, 0, stats.figures()) << '\n';
+  }
   std::cout.flush();
   if (!std::cout) return output_failed();
   return 0;
@@ -480,6 +500,7 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "sweep") return sweep::sweep_main(argc, argv);
   std::optional<Options> options;
   try {
     options = parse(argc, argv);

@@ -1,0 +1,337 @@
+#include "sweep_figures.hpp"
+
+#include "sweep_store.hpp"
+
+#include "chart/chart_backend.hpp"
+#include "chart/image_export.hpp"
+#include "demo/energy_chart.hpp"
+#include "plot/backend.hpp"
+#include "plot/rc.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+
+namespace sweep {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double TITLE_SIZE = 12, TEXT_SIZE = 10;
+constexpr double POINT_WIDTH = 1.5, FIT_WIDTH = 2, THEORY_WIDTH = 1.5, ERROR_WIDTH = 1.2;
+const std::array<const char*, 8> COLORS{"royalblue", "crimson", "forestgreen", "darkorange",
+                                        "purple",    "brown",   "teal",        "dimgray"};
+const char* const THEORY_COLOR = "black";
+
+const char* color_of(std::size_t series) { return COLORS[series % COLORS.size()]; }
+
+std::string figure(double v, const char* format = "%.4g") {
+  if (!std::isfinite(v)) return "—";
+  char text[48];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+// "10⁹": a power of ten with its exponent in superscript digits.
+std::string power_of_ten(int exponent) {
+  static const char* const DIGITS[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+  std::string out = "10";
+  if (exponent < 0) out += "⁻";
+  for (const char c : std::to_string(std::abs(exponent))) out += DIGITS[c - '0'];
+  return out;
+}
+
+// A value with its error, both to the error's second significant digit;
+// large and small ones as (v ± e)×10ⁿ.
+std::string with_error(double v, double e) {
+  if (!std::isfinite(v)) return "—";
+  if (!(std::isfinite(e) && e > 0)) return figure(v);
+  const int exponent = static_cast<int>(std::floor(std::log10(std::max(std::abs(v), e))));
+  const bool scaled = exponent < -2 || exponent > 3;
+  const double scale = scaled ? std::pow(10.0, exponent) : 1;
+  const double sv = v / scale, se = e / scale;
+  const int digits = std::clamp(1 - static_cast<int>(std::floor(std::log10(se))), 0, 12);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f ± %.*f", digits, sv, digits, se);
+  return scaled ? "(" + std::string(text) + ")×" + power_of_ten(exponent) : std::string(text);
+}
+
+// The chart backend, selected once, without its console warning: the
+// program's standard error stream carries the sweep's own lines.
+void select_backend() {
+  static const bool done = [] {
+    if (!spdlog::get(chart::BACKEND_NAME))
+      spdlog::register_logger(
+          std::make_shared<spdlog::logger>(chart::BACKEND_NAME, std::make_shared<spdlog::sinks::null_sink_st>()));
+    chart::register_backend();
+    plot::use(chart::BACKEND_NAME);
+    return true;
+  }();
+  (void)done;
+}
+
+// Fixes the y limits around the values and their errors, with a margin.
+void fit_y_limits(plot::Axes& ax, const std::vector<double>& y, const std::vector<double>& err,
+                  const std::vector<double>& extra = {}) {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    if (!std::isfinite(y[i])) continue;
+    const double e = std::isfinite(err[i]) ? err[i] : 0;
+    lo = std::min(lo, y[i] - e);
+    hi = std::max(hi, y[i] + e);
+  }
+  for (const double v : extra) {
+    if (!std::isfinite(v)) continue;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  if (!(lo <= hi)) return;
+  const double pad = hi > lo ? 0.08 * (hi - lo) : std::max(std::abs(hi) * 0.1, 0.1);
+  ax.set_ylim(lo - pad, hi + pad);
+}
+
+void fit_x_limits(plot::Axes& ax, const std::vector<double>& x) {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const double v : x) {
+    if (!std::isfinite(v)) continue;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  if (!(lo <= hi)) return;
+  const double pad = hi > lo ? 0.05 * (hi - lo) : std::max(std::abs(hi) * 0.1, 0.1);
+  ax.set_xlim(lo - pad, hi + pad);
+}
+
+plot::Line2D& line(plot::Axes& ax, std::vector<double> x, std::vector<double> y, const char* color, double width) {
+  plot::Line2D& l = ax.plot(plot::Series::copy_of(std::move(x)), plot::Series::copy_of(std::move(y)), color);
+  l.set_linewidth(width);
+  return l;
+}
+
+// The values of column `c` of the points of one series.
+struct Columns {
+  std::vector<double> x, y, err;
+};
+Columns of(const std::vector<PointFigures>& points, const std::vector<std::size_t>& members, std::size_t xc,
+           std::size_t yc) {
+  Columns out;
+  for (const std::size_t p : members) {
+    out.x.push_back(points[p].mean[xc]);
+    out.y.push_back(points[p].mean[yc]);
+    out.err.push_back(points[p].err[yc]);
+  }
+  return out;
+}
+
+// Draws `fig`, writes it as `dir`/`name` (whole or not at all) and releases it.
+std::filesystem::path save(plot::Figure& fig, const std::filesystem::path& dir, const std::string& name) {
+  demo::CloseFigure release{fig};
+  chart::FigureSurface& surface = demo::draw_figure(fig);
+  const std::filesystem::path file = dir / name;
+  const std::filesystem::path temporary = dir / ("." + name + ".tmp.png");
+  chart::write_image(surface.sdl(), temporary.string());
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    throw std::runtime_error("could not name " + file.string());
+  }
+  return file;
+}
+
+plot::FigureArgs figure_size() {
+  plot::FigureArgs args;
+  args.width = 10;
+  args.height = 6;
+  args.dpi = 100;
+  return args;
+}
+
+}  // namespace
+
+SeriesSplit split_series(const Definition& d) {
+  SeriesSplit s;
+  std::map<std::vector<double>, std::size_t> index;
+  for (std::size_t p = 0; p < d.points(); ++p) {
+    const Values v = d.point_values(p);
+    std::vector<double> key;
+    std::string label;
+    for (std::size_t k = 1; k < d.axes.size(); ++k) {
+      key.push_back(v[d.axes[k].parameter]);
+      label += (label.empty() ? "" : ", ") + std::string(PARAMETERS[d.axes[k].parameter].name) + " " +
+               figure(v[d.axes[k].parameter]);
+    }
+    const auto [it, fresh] = index.emplace(key, s.members.size());
+    if (fresh) {
+      s.members.emplace_back();
+      s.labels.push_back(label);
+    }
+    s.members[it->second].push_back(p);
+  }
+  return s;
+}
+
+std::vector<VantHoffSummary> van_t_hoff_lines(const Definition& d, const std::vector<PointFigures>& points) {
+  const SeriesSplit split = split_series(d);
+  const std::size_t bind = figure_index("binding_energy");
+  std::vector<VantHoffSummary> out;
+  for (std::size_t s = 0; s < split.members.size(); ++s) {
+    std::vector<PointFigures> members;
+    for (const std::size_t p : split.members[s]) members.push_back(points[p]);
+    const VantHoff v = van_t_hoff(members);
+    VantHoffSummary summary{split.labels[s], weighted_line_fit(v.x, v.y, v.err), NaN, NaN};
+    double w = 0, wb = 0;
+    for (const PointFigures& p : members) {
+      const double b = p.mean[bind], e = p.err[bind];
+      if (!(std::isfinite(b) && std::isfinite(e) && e > 0)) continue;
+      w += 1 / (e * e);
+      wb += b / (e * e);
+    }
+    if (w > 0) {
+      summary.binding = wb / w;
+      summary.binding_err = std::sqrt(1 / w);
+    }
+    out.push_back(summary);
+  }
+  return out;
+}
+
+std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir, const Definition& d,
+                                                const std::vector<PointFigures>& points) {
+  select_backend();
+  const SeriesSplit split = split_series(d);
+  const std::size_t kt = figure_index("kT"), share = figure_index("stuck_share");
+  const std::size_t seeds = d.seeds;
+  const std::string over_seeds =
+      seeds > 1 ? "mean of " + std::to_string(seeds) + " seeds, ±1 standard error" : "one seed, ±1 standard error";
+  std::vector<std::filesystem::path> files;
+
+  // The stuck share against kT.
+  {
+    auto [fig, ax] = plot::subplots(figure_size());
+    try {
+      std::vector<double> all_x, all_y, all_err;
+      for (std::size_t s = 0; s < split.members.size(); ++s) {
+        Columns c = of(points, split.members[s], kt, share);
+        ax->errorbar(c.x, c.y, c.err, color_of(s), ERROR_WIDTH);
+        line(*ax, c.x, c.y, color_of(s), POINT_WIDTH);
+        all_x.insert(all_x.end(), c.x.begin(), c.x.end());
+        all_y.insert(all_y.end(), c.y.begin(), c.y.end());
+        all_err.insert(all_err.end(), c.err.begin(), c.err.end());
+      }
+      fit_x_limits(*ax, all_x);
+      fit_y_limits(*ax, all_y, all_err);
+      if (split.members.size() > 1) ax->legend(split.labels, "upper right", TEXT_SIZE);
+      ax->set_title("Share of the time the pair is stuck, against kT", TITLE_SIZE);
+      ax->text(0.02, 0.04, over_seeds, TEXT_SIZE);
+      ax->set_xlabel("kT (mean kinetic energy per gas particle)", TEXT_SIZE);
+      ax->grid();
+    } catch (...) {
+      plot::close(*fig);
+      throw;
+    }
+    files.push_back(save(*fig, dir, "stuck-share.png"));
+  }
+
+  // The van 't Hoff plot.
+  {
+    const std::vector<VantHoffSummary> lines = van_t_hoff_lines(d, points);
+    auto [fig, ax] = plot::subplots(figure_size());
+    try {
+      std::vector<double> all_x, all_y, all_err;
+      std::vector<std::string> legend;
+      for (std::size_t s = 0; s < split.members.size(); ++s) {
+        std::vector<PointFigures> members;
+        for (const std::size_t p : split.members[s]) members.push_back(points[p]);
+        const VantHoff v = van_t_hoff(members);
+        ax->errorbar(v.x, v.y, v.err, color_of(s), ERROR_WIDTH);
+        const LineFit& f = lines[s].fit;
+        double x0 = std::numeric_limits<double>::infinity(), x1 = -x0;
+        for (std::size_t i = 0; i < v.x.size(); ++i) {
+          if (!std::isfinite(v.y[i]) || !std::isfinite(v.x[i])) continue;
+          x0 = std::min(x0, v.x[i]);
+          x1 = std::max(x1, v.x[i]);
+        }
+        if (std::isfinite(f.slope) && x0 <= x1) {
+          line(*ax, {x0, x1}, {f.intercept + f.slope * x0, f.intercept + f.slope * x1}, color_of(s), FIT_WIDTH);
+        } else {
+          line(*ax, v.x, v.y, color_of(s), POINT_WIDTH);  // no line to fit: the points joined
+        }
+        legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "slope " +
+                         with_error(f.slope, f.slope_err) + "; binding energy while stuck " +
+                         with_error(lines[s].binding, lines[s].binding_err));
+        for (std::size_t i = 0; i < v.x.size(); ++i) {
+          if (!std::isfinite(v.y[i])) continue;
+          all_x.push_back(v.x[i]);
+          all_y.push_back(v.y[i]);
+          all_err.push_back(v.err[i]);
+        }
+      }
+      fit_x_limits(*ax, all_x);
+      fit_y_limits(*ax, all_y, all_err);
+      ax->legend(legend, "upper left", TEXT_SIZE);
+      std::string note = "weighted straight line";
+      if (lines.size() == 1) note += ", χ²/dof " + figure(lines[0].fit.chi2_per_dof, "%.2f");
+      ax->text(0.98, 0.04, note + "; " + over_seeds, TEXT_SIZE).set_ha("right");
+      ax->set_title("van 't Hoff plot: ln(stuck / free) against 1/kT; the slope is an energy", TITLE_SIZE);
+      ax->set_xlabel("1/kT", TEXT_SIZE);
+      ax->grid();
+    } catch (...) {
+      plot::close(*fig);
+      throw;
+    }
+    files.push_back(save(*fig, dir, "van-t-hoff.png"));
+  }
+
+  // K1 + K2 over kT, free and stuck, against the first swept parameter.
+  {
+    auto [fig, ax] = plot::subplots(figure_size());
+    try {
+      const std::string x_name = d.axes.empty() ? "kT" : std::string(PARAMETERS[d.axes[0].parameter].name);
+      const std::size_t freec = figure_index("free_pair_kT"), stuckc = figure_index("stuck_pair_kT");
+      std::vector<double> all_x, all_y, all_err;
+      std::vector<std::string> legend;
+      for (std::size_t s = 0; s < split.members.size(); ++s) {
+        for (const auto& [column, what] : {std::pair{freec, "free"}, std::pair{stuckc, "stuck"}}) {
+          Columns c = of(points, split.members[s], kt, column);
+          if (!d.axes.empty()) {
+            c.x.clear();
+            for (const std::size_t p : split.members[s]) c.x.push_back(d.point_values(p)[d.axes[0].parameter]);
+          }
+          ax->errorbar(c.x, c.y, c.err, color_of(2 * s + (column == stuckc ? 1 : 0)), ERROR_WIDTH);
+          line(*ax, c.x, c.y, color_of(2 * s + (column == stuckc ? 1 : 0)), POINT_WIDTH);
+          legend.push_back((split.labels[s].empty() ? "" : split.labels[s] + ", ") + what);
+          all_x.insert(all_x.end(), c.x.begin(), c.x.end());
+          all_y.insert(all_y.end(), c.y.begin(), c.y.end());
+          all_err.insert(all_err.end(), c.err.begin(), c.err.end());
+        }
+      }
+      fit_x_limits(*ax, all_x);
+      const auto [x0, x1] = ax->get_xlim();
+      // Equipartition: kT/2 a quadratic degree of freedom; two free rigid
+      // dipoles have 3 each, the stuck pair, one rigid body, 3 in all.
+      line(*ax, {x0, x1}, {3, 3}, THEORY_COLOR, THEORY_WIDTH);
+      line(*ax, {x0, x1}, {1.5, 1.5}, THEORY_COLOR, THEORY_WIDTH);
+      legend.push_back("theory: 3 free, 1.5 stuck");
+      fit_y_limits(*ax, all_y, all_err, {0, 3.6});
+      ax->legend(legend, "center right", TEXT_SIZE);
+      ax->set_title("Both dipoles' kinetic energy (K1 + K2)/kT, free and stuck", TITLE_SIZE);
+      ax->text(0.02, 0.04, over_seeds, TEXT_SIZE);
+      ax->set_xlabel(x_name, TEXT_SIZE);
+      ax->grid();
+    } catch (...) {
+      plot::close(*fig);
+      throw;
+    }
+    files.push_back(save(*fig, dir, "kinetic.png"));
+  }
+  return files;
+}
+
+}  // namespace sweep
