@@ -196,17 +196,19 @@ class Progress {
       : todo_(todo), total_(total), terminal_(terminal), start_(std::chrono::steady_clock::now()) {
     if (terminal_) draw();
   }
-  void finished(const std::string& what, double seconds, const std::string& failure) {
+  void finished(std::size_t run, const std::string& what, double seconds, const std::string& failure) {
     std::lock_guard lock(mutex_);
     ++done_;
     const double left = left_seconds();
     if (terminal_) {
-      if (!failure.empty()) std::fprintf(stderr, "\r\033[Krun %s failed: %s\n", what.c_str(), failure.c_str());
+      if (!failure.empty())
+        std::fprintf(stderr, "\r\033[Krun %zu (%s) failed: %s\n", run, what.c_str(), failure.c_str());
       draw();
       if (done_ == todo_) std::fputc('\n', stderr);
     } else {
-      std::fprintf(stderr, "run %zu/%zu %s: %s (%.1f s)%s\n", done_, todo_, failure.empty() ? "done" : "FAILED",
-                   what.c_str(), seconds, (failure.empty() ? "; " + duration(left) + " left" : ": " + failure).c_str());
+      std::fprintf(stderr, "%s %zu/%zu: run %zu, %s (%.1f s)%s\n", failure.empty() ? "done" : "FAILED", done_, todo_,
+                   run, what.c_str(), seconds,
+                   (failure.empty() ? "; " + duration(left) + " left" : ": " + failure).c_str());
     }
     std::fflush(stderr);
   }
@@ -264,7 +266,7 @@ std::size_t run_all(const fs::path& dir, const Definition& d, const std::vector<
         failure = e.what();
       }
       if (!failure.empty()) ++failed;
-      progress.finished(describe(d, i), seconds, failure);
+      progress.finished(i, describe(d, i), seconds, failure);
     }
   };
   const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(jobs, runs.size()));
