@@ -71,9 +71,25 @@ apt_update() {
   done
 }
 
+# The Slurm and MUNGE packages would start their system services; the test
+# runs daemons of its own, so the packages' are kept from starting (a
+# policy-rc.d that refuses, for the install only, where there is none).
+policy=/usr/sbin/policy-rc.d
+own_policy=0
+if [ "${1:-}" = "--slurm" ] && [ "${#missing[@]}" -gt 0 ] && [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod 755 "$policy"
+  own_policy=1
+  trap '$SUDO rm -f "$policy"' EXIT
+fi
+
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   apt_update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -q \
     --no-install-recommends "${missing[@]}"
+fi
+if [ "$own_policy" -eq 1 ]; then
+  $SUDO rm -f "$policy"
+  trap - EXIT
 fi
