@@ -24,7 +24,7 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double TITLE_SIZE = 12, TEXT_SIZE = 10;
-constexpr double POINT_WIDTH = 1.5, FIT_WIDTH = 2, THEORY_WIDTH = 1.5, ERROR_WIDTH = 1.2;
+constexpr double POINT_WIDTH = 1.5, FIT_WIDTH = 2, THEORY_WIDTH = 1.5, ERROR_WIDTH = 1.2, MARK_WIDTH = 2;
 const std::array<const char*, 8> COLORS{"royalblue", "crimson", "forestgreen", "darkorange",
                                         "purple",    "brown",   "teal",        "dimgray"};
 const char* const THEORY_COLOR = "black";
@@ -59,7 +59,12 @@ std::string with_error(double v, double e) {
   const int digits = std::clamp(1 - static_cast<int>(std::floor(std::log10(se))), 0, 12);
   char text[64];
   std::snprintf(text, sizeof text, "%.*f ± %.*f", digits, sv, digits, se);
-  return scaled ? "(" + std::string(text) + ")×" + power_of_ten(exponent) : std::string(text);
+  if (!scaled) return text;
+  std::string out = "(";
+  out += text;
+  out += ")×";
+  out += power_of_ten(exponent);
+  return out;
 }
 
 // The chart backend, selected once, without its console warning: the
@@ -114,10 +119,23 @@ plot::Line2D& line(plot::Axes& ax, std::vector<double> x, std::vector<double> y,
   return l;
 }
 
-// The values of column `c` of the points of one series.
 struct Columns {
   std::vector<double> x, y, err;
 };
+
+// A small cross on each point, sized by the axes' limits in force.
+void add_marks(plot::Axes& ax, const Columns& c, const char* color) {
+  const auto [x0, x1] = ax.get_xlim();
+  const auto [y0, y1] = ax.get_ylim();
+  const double dx = (x1 - x0) * 0.008, dy = (y1 - y0) * 0.014;
+  for (std::size_t i = 0; i < c.x.size(); ++i) {
+    if (!std::isfinite(c.x[i]) || !std::isfinite(c.y[i])) continue;
+    line(ax, {c.x[i] - dx, c.x[i] + dx}, {c.y[i], c.y[i]}, color, MARK_WIDTH);
+    line(ax, {c.x[i], c.x[i]}, {c.y[i] - dy, c.y[i] + dy}, color, MARK_WIDTH);
+  }
+}
+
+// The values of column `c` of the points of one series.
 Columns of(const std::vector<PointFigures>& points, const std::vector<std::size_t>& members, std::size_t xc,
            std::size_t yc) {
   Columns out;
@@ -217,8 +235,10 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
     auto [fig, ax] = plot::subplots(figure_size());
     try {
       std::vector<double> all_x, all_y, all_err;
+      std::vector<Columns> marks;
       for (std::size_t s = 0; s < split.members.size(); ++s) {
         Columns c = of(points, split.members[s], kt, share);
+        marks.push_back(c);
         ax->errorbar(c.x, c.y, c.err, color_of(s), ERROR_WIDTH);
         line(*ax, c.x, c.y, color_of(s), POINT_WIDTH);
         all_x.insert(all_x.end(), c.x.begin(), c.x.end());
@@ -227,6 +247,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
       }
       fit_x_limits(*ax, all_x);
       fit_y_limits(*ax, all_y, all_err);
+      for (std::size_t s = 0; s < marks.size(); ++s) add_marks(*ax, marks[s], color_of(s));
       if (split.members.size() > 1) ax->legend(split.labels, "upper right", TEXT_SIZE);
       ax->set_title("Share of the time the pair is stuck, against kT", TITLE_SIZE);
       ax->text(0.02, 0.04, over_seeds, TEXT_SIZE);
@@ -239,54 +260,95 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
     files.push_back(save(*fig, dir, "stuck-share.png"));
   }
 
-  // The van 't Hoff plot.
+  // The van 't Hoff plot, and beside it the binding energy it is compared with.
   {
     const std::vector<VantHoffSummary> lines = van_t_hoff_lines(d, points);
-    auto [fig, ax] = plot::subplots(figure_size());
+    const std::size_t bind = figure_index("binding_energy");
+    plot::FigureArgs args = figure_size();
+    args.width = 13;
+    plot::Figure& fig = plot::figure(args);
     try {
-      std::vector<double> all_x, all_y, all_err;
-      std::vector<std::string> legend;
+      plot::Axes& ax = fig.add_subfigure({0, 0, 0.6, 1}).add_subplot();
+      plot::Axes& bx = fig.add_subfigure({0.6, 0, 1, 1}).add_subplot();
+      std::vector<double> all_x, all_y, all_err, bind_x, bind_y, bind_err, slopes;
+      std::vector<std::string> legend, bind_legend;
+      std::vector<Columns> marks, bind_marks;
       for (std::size_t s = 0; s < split.members.size(); ++s) {
         std::vector<PointFigures> members;
         for (const std::size_t p : split.members[s]) members.push_back(points[p]);
         const VantHoff v = van_t_hoff(members);
-        ax->errorbar(v.x, v.y, v.err, color_of(s), ERROR_WIDTH);
         const LineFit& f = lines[s].fit;
         double x0 = std::numeric_limits<double>::infinity(), x1 = -x0;
+        Columns used;
         for (std::size_t i = 0; i < v.x.size(); ++i) {
           if (!std::isfinite(v.y[i]) || !std::isfinite(v.x[i])) continue;
           x0 = std::min(x0, v.x[i]);
           x1 = std::max(x1, v.x[i]);
+          used.x.push_back(v.x[i]);
+          used.y.push_back(v.y[i]);
+          used.err.push_back(v.err[i]);
         }
         if (std::isfinite(f.slope) && x0 <= x1) {
-          line(*ax, {x0, x1}, {f.intercept + f.slope * x0, f.intercept + f.slope * x1}, color_of(s), FIT_WIDTH);
+          line(ax, {x0, x1}, {f.intercept + f.slope * x0, f.intercept + f.slope * x1}, color_of(s), FIT_WIDTH);
         } else {
-          line(*ax, v.x, v.y, color_of(s), POINT_WIDTH);  // no line to fit: the points joined
+          line(ax, used.x, used.y, color_of(s), POINT_WIDTH);  // no line to fit: the points joined
         }
-        legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "slope " +
-                         with_error(f.slope, f.slope_err) + "; binding energy while stuck " +
-                         with_error(lines[s].binding, lines[s].binding_err));
-        for (std::size_t i = 0; i < v.x.size(); ++i) {
-          if (!std::isfinite(v.y[i])) continue;
-          all_x.push_back(v.x[i]);
-          all_y.push_back(v.y[i]);
-          all_err.push_back(v.err[i]);
+        legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "weighted line, slope " +
+                         with_error(f.slope, f.slope_err));
+        ax.errorbar(used.x, used.y, used.err, color_of(s), ERROR_WIDTH);
+        all_x.insert(all_x.end(), used.x.begin(), used.x.end());
+        all_y.insert(all_y.end(), used.y.begin(), used.y.end());
+        all_err.insert(all_err.end(), used.err.begin(), used.err.end());
+        marks.push_back(used);
+
+        // The binding energy of the same points, against the same 1/kT.
+        Columns b;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+          b.x.push_back(v.x[i]);
+          b.y.push_back(members[i].mean[bind]);
+          b.err.push_back(members[i].err[bind]);
         }
+        line(bx, b.x, b.y, color_of(s), POINT_WIDTH);
+        bx.errorbar(b.x, b.y, b.err, color_of(s), ERROR_WIDTH);
+        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "weighted mean " +
+                              with_error(lines[s].binding, lines[s].binding_err));
+        bind_x.insert(bind_x.end(), b.x.begin(), b.x.end());
+        bind_y.insert(bind_y.end(), b.y.begin(), b.y.end());
+        bind_err.insert(bind_err.end(), b.err.begin(), b.err.end());
+        bind_marks.push_back(b);
+        slopes.push_back(f.slope);
       }
-      fit_x_limits(*ax, all_x);
-      fit_y_limits(*ax, all_y, all_err);
-      ax->legend(legend, "upper left", TEXT_SIZE);
-      std::string note = "weighted straight line";
-      if (lines.size() == 1) note += ", χ²/dof " + figure(lines[0].fit.chi2_per_dof, "%.2f");
-      ax->text(0.98, 0.04, note + "; " + over_seeds, TEXT_SIZE).set_ha("right");
-      ax->set_title("van 't Hoff plot: ln(stuck / free) against 1/kT; the slope is an energy", TITLE_SIZE);
-      ax->set_xlabel("1/kT", TEXT_SIZE);
-      ax->grid();
+      fit_x_limits(ax, all_x);
+      fit_y_limits(ax, all_y, all_err);
+      fit_x_limits(bx, bind_x);
+      // The slope drawn as an energy among the binding energies.
+      const auto [bx0, bx1] = bx.get_xlim();
+      for (std::size_t s = 0; s < slopes.size(); ++s) {
+        if (!std::isfinite(slopes[s])) continue;
+        line(bx, {bx0, bx1}, {slopes[s], slopes[s]}, slopes.size() == 1 ? THEORY_COLOR : color_of(s), THEORY_WIDTH);
+        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "the slope at left");
+      }
+      fit_y_limits(bx, bind_y, bind_err, {0, slopes.empty() ? 0.0 : *std::max_element(slopes.begin(), slopes.end()) * 1.25});
+      for (std::size_t s = 0; s < marks.size(); ++s) {
+        add_marks(ax, marks[s], color_of(s));
+        add_marks(bx, bind_marks[s], color_of(s));
+      }
+      ax.legend(legend, "upper left", TEXT_SIZE);
+      bx.legend(bind_legend, "upper right", TEXT_SIZE);
+      std::string note = seeds > 1 ? "mean of " + std::to_string(seeds) + " seeds, ±1 s.e." : "one seed, ±1 s.e.";
+      if (lines.size() == 1) note += "; χ²/dof " + figure(lines[0].fit.chi2_per_dof, "%.2f");
+      ax.text(0.98, 0.04, note, TEXT_SIZE).set_ha("right");
+      ax.set_title("van 't Hoff plot: ln(stuck / free) against 1/kT", TITLE_SIZE);
+      ax.set_xlabel("1/kT", TEXT_SIZE);
+      ax.grid();
+      bx.set_title("Binding energy while stuck, −⟨U⟩", TITLE_SIZE);
+      bx.set_xlabel("1/kT", TEXT_SIZE);
+      bx.grid();
     } catch (...) {
-      plot::close(*fig);
+      plot::close(fig);
       throw;
     }
-    files.push_back(save(*fig, dir, "van-t-hoff.png"));
+    files.push_back(save(fig, dir, "van-t-hoff.png"));
   }
 
   // K1 + K2 over kT, free and stuck, against the first swept parameter.
@@ -297,6 +359,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
       const std::size_t freec = figure_index("free_pair_kT"), stuckc = figure_index("stuck_pair_kT");
       std::vector<double> all_x, all_y, all_err;
       std::vector<std::string> legend;
+      std::vector<std::pair<Columns, const char*>> marks;
       for (std::size_t s = 0; s < split.members.size(); ++s) {
         for (const auto& [column, what] : {std::pair{freec, "free"}, std::pair{stuckc, "stuck"}}) {
           Columns c = of(points, split.members[s], kt, column);
@@ -305,6 +368,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
             for (const std::size_t p : split.members[s]) c.x.push_back(d.point_values(p)[d.axes[0].parameter]);
           }
           ax->errorbar(c.x, c.y, c.err, color_of(2 * s + (column == stuckc ? 1 : 0)), ERROR_WIDTH);
+          marks.emplace_back(c, color_of(2 * s + (column == stuckc ? 1 : 0)));
           line(*ax, c.x, c.y, color_of(2 * s + (column == stuckc ? 1 : 0)), POINT_WIDTH);
           legend.push_back((split.labels[s].empty() ? "" : split.labels[s] + ", ") + what);
           all_x.insert(all_x.end(), c.x.begin(), c.x.end());
@@ -320,7 +384,8 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
       line(*ax, {x0, x1}, {1.5, 1.5}, THEORY_COLOR, THEORY_WIDTH);
       legend.push_back("theory: 3 free, 1.5 stuck");
       fit_y_limits(*ax, all_y, all_err, {0, 3.6});
-      ax->legend(legend, "center right", TEXT_SIZE);
+      for (const auto& [c, color] : marks) add_marks(*ax, c, color);
+      ax->legend(legend, "center", TEXT_SIZE);
       ax->set_title("Both dipoles' kinetic energy (K1 + K2)/kT, free and stuck", TITLE_SIZE);
       ax->text(0.02, 0.04, over_seeds, TEXT_SIZE);
       ax->set_xlabel(x_name, TEXT_SIZE);
