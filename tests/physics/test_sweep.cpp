@@ -83,7 +83,7 @@ TEST(SweepGrid, BadFormsAreRefusedNamingTheOption) {
 
 Definition two_axis_sweep() {
   Definition d;
-  d.base = scenario_values(*physics::find_scenario("breaking-apart"));
+  d.base = scenario_values(*physics::find_scenario("breaking-apart"));  // count 300
   d.axes = {parse_axis("--grid", "charge=1,2"), parse_axis("--grid", "speed=30000:100000:3")};
   d.seeds = 2;
   d.first_seed = 7;

@@ -485,9 +485,8 @@ int run(const Options& o) {
   if (!o.histogram.empty() && !lesson.write(o.histogram, o.csv ? std::cerr : std::cout)) return 1;
   if (o.result) {
     sweep::Definition single;
-    single.base = {static_cast<double>(o.count), o.speed,    o.m,      o.radius, o.width, o.height,
-                   o.d_radius,                   o.distance, o.charge, o.charge_mass};
-    single.first_seed = o.seed;
+    single.base = sweep::values_of(o.setup);
+    single.first_seed = *o.setup.seed;
     single.steps = o.steps;
     single.skip = o.skip;
     std::cout << sweep::run_header() << '\n' << sweep::run_row(single, 0, stats.figures()) << '\n';

@@ -182,7 +182,7 @@ SeriesSplit split_series(const Definition& d) {
     std::string label;
     for (std::size_t k = 1; k < d.axes.size(); ++k) {
       key.push_back(v[d.axes[k].parameter]);
-      label += (label.empty() ? "" : ", ") + std::string(PARAMETERS[d.axes[k].parameter].name) + " " +
+      label += (label.empty() ? "" : ", ") + std::string(option_name(d.axes[k].parameter)) + " " +
                figure(v[d.axes[k].parameter]);
     }
     const auto [it, fresh] = index.emplace(key, s.members.size());
@@ -355,7 +355,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
   {
     auto [fig, ax] = plot::subplots(figure_size());
     try {
-      const std::string x_name = d.axes.empty() ? "kT" : std::string(PARAMETERS[d.axes[0].parameter].name);
+      const std::string x_name = d.axes.empty() ? "kT" : std::string(option_name(d.axes[0].parameter));
       const std::size_t freec = figure_index("free_pair_kT"), stuckc = figure_index("stuck_pair_kT");
       std::vector<double> all_x, all_y, all_err;
       std::vector<std::string> legend;

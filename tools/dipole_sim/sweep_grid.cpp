@@ -71,7 +71,7 @@ Axis parse_axis(const std::string& option, const std::string& text) {
         const double t = static_cast<double>(i) / static_cast<double>(n - 1);
         v = log ? std::exp(std::log(a) + (std::log(b) - std::log(a)) * t) : a + (b - a) * t;
       }
-      if (PARAMETERS[*p].whole && v != std::floor(v))
+      if (physics::info(*p).accepts == physics::Accepts::WHOLE && v != std::floor(v))
         throw std::invalid_argument(what + ": takes whole numbers, and '" + form + "' gives " + number(v));
       axis.values.push_back(v);
     }
@@ -108,9 +108,9 @@ std::vector<Parameter> Definition::swept() const {
 std::string manifest(const Definition& d) {
   std::ostringstream out;
   out << "dipole-sim sweep 1\n";
-  for (std::size_t p = 0; p < PARAMETER_COUNT; ++p) out << PARAMETERS[p].name << ' ' << number(d.base[p]) << '\n';
+  for (std::size_t p = 0; p < PARAMETER_COUNT; ++p) out << option_name(Parameter(p)) << ' ' << number(d.base[p]) << '\n';
   for (const Axis& a : d.axes) {
-    out << "grid " << PARAMETERS[a.parameter].name;
+    out << "grid " << option_name(a.parameter);
     for (std::size_t i = 0; i < a.values.size(); ++i) out << (i == 0 ? ' ' : ',') << number(a.values[i]);
     out << '\n';
   }
@@ -160,7 +160,7 @@ Definition parse_manifest(const std::string& text) {
     }
   }
   for (std::size_t p = 0; p < PARAMETER_COUNT; ++p)
-    if (!seen[p]) throw bad("gives no " + std::string(PARAMETERS[p].name));
+    if (!seen[p]) throw bad("gives no " + std::string(option_name(Parameter(p))));
   if (!seeds || !steps || !skip) throw bad("is incomplete");
   return d;
 }

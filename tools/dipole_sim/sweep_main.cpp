@@ -89,8 +89,9 @@ std::optional<Command> parse(int argc, char** argv) {
       ("time-limit", "with --slurm: each task's time limit, in sbatch's form (60, 1:00:00)", text())
       ("task", "run array task I of the folder's sweep (what the batch script does)", text())
       ("h,help", "explain the options");
-  for (const ParameterSpec& p : PARAMETERS)
-    spec.add_options()(std::string(p.name), "the runs' " + std::string(p.name) + " (as dipole-sim's option)", text());
+  for (const physics::ParameterInfo& p : physics::PARAMETERS)
+    spec.add_options()(std::string(p.option), "the runs' " + std::string(p.what) + " (as dipole-sim's --" +
+                                                  std::string(p.option) + ")", text());
   // clang-format on
   const auto res = spec.parse(argc, argv);
   if (res.count("help")) {
@@ -122,7 +123,7 @@ std::optional<Command> parse(int argc, char** argv) {
   // The definition: the folder's own when none of its options is given.
   bool defined = res.count("scenario") || res.count("grid") || res.count("steps") || res.count("skip") ||
                  res.count("seeds") || res.count("first-seed");
-  for (const ParameterSpec& p : PARAMETERS) defined = defined || res.count(std::string(p.name));
+  for (const physics::ParameterInfo& p : physics::PARAMETERS) defined = defined || res.count(std::string(p.option));
   if (!defined) return c;
   if (c.task) throw BadOption("--task: takes the sweep from the folder; give no sweep options with it");
   Definition d;
@@ -134,7 +135,7 @@ std::optional<Command> parse(int argc, char** argv) {
     d.base = scenario_values(*s);
   }
   for (std::size_t p = 0; p < PARAMETER_COUNT; ++p) {
-    const std::string name(PARAMETERS[p].name);
+    const std::string name(option_name(Parameter(p)));
     if (res.count(name)) d.base[p] = parse_value(static_cast<Parameter>(p), "--" + name, arg(name));
   }
   for (const auto& kv : res.arguments()) {
@@ -142,7 +143,7 @@ std::optional<Command> parse(int argc, char** argv) {
     Axis axis = parse_axis("--grid", kv.value());
     for (const Axis& a : d.axes)
       if (a.parameter == axis.parameter)
-        throw BadOption("--grid: " + std::string(PARAMETERS[axis.parameter].name) + " is given twice");
+        throw BadOption("--grid: " + std::string(option_name(axis.parameter)) + " is given twice");
     d.axes.push_back(std::move(axis));
   }
   d.seeds = static_cast<std::uint64_t>(whole("--seeds", arg("seeds"), 1, 1000000));
@@ -159,7 +160,7 @@ std::optional<Command> parse(int argc, char** argv) {
     if (problem.empty()) continue;
     std::string where;
     for (const Axis& a : d.axes)
-      where += (where.empty() ? "" : ", ") + std::string(PARAMETERS[a.parameter].name) + " " +
+      where += (where.empty() ? "" : ", ") + std::string(option_name(a.parameter)) + " " +
                number(d.point_values(p)[a.parameter]);
     throw BadOption((d.axes.empty() ? std::string("the set-up") : "the grid point " + where) + ": " + problem);
   }
@@ -170,7 +171,12 @@ std::optional<Command> parse(int argc, char** argv) {
 std::string describe(const Definition& d, std::size_t run) {
   const RunSpec spec = d.run(run);
   std::string out;
-  for (const Axis& a : d.axes) out += std::string(PARAMETERS[a.parameter].name) + " " + number(spec.values[a.parameter]) + ", ";
+  for (const Axis& a : d.axes) {
+    out += option_name(a.parameter);
+    out += ' ';
+    out += number(spec.values[a.parameter]);
+    out += ", ";
+  }
   return out + "seed " + std::to_string(spec.seed);
 }
 

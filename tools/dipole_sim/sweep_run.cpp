@@ -20,32 +20,45 @@ std::string shown(double v) {
 }
 }  // namespace
 
+Values values_of(const physics::Setup& s) {
+  Values v{};
+  for (std::size_t p = 0; p < PARAMETER_COUNT; ++p) v[p] = s.get(Parameter(p));
+  return v;
+}
+
+physics::Setup setup_of(const Values& v) {
+  physics::Setup s;
+  for (std::size_t p = 0; p < PARAMETER_COUNT; ++p) s.set(Parameter(p), v[p]);
+  return s;
+}
+
 std::optional<Parameter> find_parameter(std::string_view name) {
-  for (std::size_t p = 0; p < PARAMETERS.size(); ++p)
-    if (PARAMETERS[p].name == name) return static_cast<Parameter>(p);
+  for (std::size_t p = 0; p < PARAMETER_COUNT; ++p)
+    if (option_name(Parameter(p)) == name) return Parameter(p);
   return std::nullopt;
 }
 
 std::string parameter_names() {
   std::string out;
-  for (const ParameterSpec& p : PARAMETERS) out += (out.empty() ? "" : ", ") + std::string(p.name);
+  for (const physics::ParameterInfo& p : physics::PARAMETERS) out += (out.empty() ? "" : ", ") + std::string(p.option);
   return out;
 }
 
-Values default_values() { return {0, 50000, 1, 1, 1500, 500, 5, 30, 1, 1}; }
-
-Values scenario_values(const physics::Scenario& s) {
-  return {static_cast<double>(s.count), s.speed, s.m,        s.radius, s.width, s.height, s.d_radius,
-          s.distance,                   s.charge, s.charge_mass};
-}
-
 std::string value_problem(Parameter p, double v) {
-  const ParameterSpec& spec = PARAMETERS[p];
   if (!std::isfinite(v)) return "is not a finite number";
-  if (spec.above && !(v > spec.lowest)) return "must be above " + shown(spec.lowest);
-  if (!spec.above && !(v >= spec.lowest)) return "must be at least " + shown(spec.lowest);
-  if (spec.whole && v != std::floor(v)) return "is not a whole number";
-  if (v > spec.highest) return "is too large (at most " + shown(spec.highest) + ")";
+  switch (physics::info(p).accepts) {
+    case physics::Accepts::WHOLE:
+      if (v != std::floor(v)) return "is not a whole number";
+      if (v < 0) return "is too small (at least 0)";
+      if (v > physics::MAX_COUNT) return "is too large (at most " + std::to_string(physics::MAX_COUNT) + ")";
+      break;
+    case physics::Accepts::POSITIVE:
+      if (!(v > 0)) return "must be above 0";
+      break;
+    case physics::Accepts::AT_LEAST_0:
+      if (!(v >= 0)) return "must be at least 0";
+      break;
+  }
   return "";
 }
 
@@ -170,9 +183,7 @@ RunFigures RunStats::figures() const {
 // ---------------------------------------------------------------------------
 
 physics::ParticleSystem make_system(const RunSpec& spec) {
-  const Values& v = spec.values;
-  return physics::ParticleSystem(static_cast<int>(v[COUNT]), v[RADIUS], v[WIDTH], v[HEIGHT], v[SPEED], v[D_RADIUS],
-                                 v[DISTANCE] / 2, v[CHARGE], v[CHARGE_MASS], v[MASS], 1, spec.seed);
+  return physics::ParticleSystem(setup_of(spec.values).with_seed(spec.seed));
 }
 
 std::string non_finite_column(const physics::StepResult& res, const physics::EnergyParts& parts) {

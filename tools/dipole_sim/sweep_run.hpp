@@ -9,7 +9,9 @@
 #pragma once
 
 #include "physics/particle_system.hpp"
+#include "physics/parameters.hpp"
 #include "physics/scenarios.hpp"
+#include "physics/setup.hpp"
 
 #include <array>
 #include <cstdint>
@@ -25,41 +27,25 @@ namespace sweep {
 // [SECTION] Parameters
 // ---------------------------------------------------------------------------
 
-// A parameter of a set-up as dipole-sim's options name it: the least value
-// allowed (excluded when `above`), and whether only whole numbers are.
-struct ParameterSpec {
-  std::string_view name;
-  double lowest;
-  bool above;
-  bool whole;
-  double highest;
-};
-
-inline constexpr std::size_t PARAMETER_COUNT = 10;
-enum Parameter : std::size_t { COUNT, SPEED, MASS, RADIUS, WIDTH, HEIGHT, D_RADIUS, DISTANCE, CHARGE, CHARGE_MASS };
-inline constexpr double UNBOUNDED = 1.7976931348623157e308;
-inline constexpr std::array<ParameterSpec, PARAMETER_COUNT> PARAMETERS{{
-    {"count", 0, false, true, 1000000},
-    {"speed", 0, false, false, UNBOUNDED},
-    {"mass", 0, true, false, UNBOUNDED},
-    {"radius", 0, true, false, UNBOUNDED},
-    {"width", 0, true, false, UNBOUNDED},
-    {"height", 0, true, false, UNBOUNDED},
-    {"d-radius", 0, false, false, UNBOUNDED},
-    {"distance", 0, true, false, UNBOUNDED},
-    {"charge", 0, false, false, UNBOUNDED},
-    {"charge-mass", 0, true, false, UNBOUNDED},
-}};
-
+// The ten parameters of physics/parameters.hpp, by their row of its table
+// and by the name of their dipole-sim option; a set-up's values as an array
+// in the table's order.
+using physics::Parameter;
+using enum physics::Parameter;
+inline constexpr std::size_t PARAMETER_COUNT = physics::PARAMETER_COUNT;
 using Values = std::array<double, PARAMETER_COUNT>;
+
+inline std::string_view option_name(Parameter p) { return physics::info(p).option; }
+Values values_of(const physics::Setup& s);
+physics::Setup setup_of(const Values& v);
 
 // The parameter of that name; nullopt for none.
 std::optional<Parameter> find_parameter(std::string_view name);
 // "count, speed, ...": what a message offers.
 std::string parameter_names();
-// The demonstration's start values, and a scenario's.
-Values default_values();
-Values scenario_values(const physics::Scenario& s);
+// The table's defaults, and a scenario's values.
+inline Values default_values() { return values_of(physics::Setup{}); }
+inline Values scenario_values(const physics::Scenario& s) { return values_of(s.setup); }
 
 // A parameter's value as the user gave it, checked against its bounds:
 // std::invalid_argument with the words "OPT: ..." naming `option`.

@@ -87,7 +87,7 @@ std::size_t figure_index(const std::string& name) {
 
 std::string run_header() {
   std::string h = "run,point";
-  for (const ParameterSpec& p : PARAMETERS) add_field(h, p.name);
+  for (const physics::ParameterInfo& p : physics::PARAMETERS) add_field(h, p.option);
   h += ",seed,steps,skip";
   for (const FigureColumn& c : figure_columns()) add_field(h, c.name);
   return h;
@@ -146,7 +146,7 @@ PointFigures over_seeds(const std::vector<RunFigures>& runs) {
 
 std::string point_header() {
   std::string h = "point";
-  for (const ParameterSpec& p : PARAMETERS) add_field(h, p.name);
+  for (const physics::ParameterInfo& p : physics::PARAMETERS) add_field(h, p.option);
   h += ",seeds";
   for (const FigureColumn& c : figure_columns()) {
     if (is_error_column(c.name)) continue;
