@@ -1,9 +1,11 @@
 #include "demo/launch.hpp"
 
 #include "demo/demo_screen.hpp"
+#include "cli/command_line.hpp"
 #include "physics/scenarios.hpp"
 
 #include <charconv>
+#include <optional>
 
 namespace demo {
 
@@ -13,7 +15,7 @@ std::uint64_t parse_seed(const std::string& text) {
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
-    throw BadLaunchOption("--seed: '" + text + "' is not a whole number from 0 to 18446744073709551615");
+    throw BadLaunchOption("--seed: " + cli::quoted(text) + " is not a whole number from 0 to 18446744073709551615");
   }
   return value;
 }
@@ -26,45 +28,38 @@ std::string launch_usage() {
          physics::scenario_names() +
          "\n"
          "  --seed N         the seed of the first run (0 to 18446744073709551615)\n"
-         "  --lang en|ru     the language\n";
+         "  --lang en|ru     the language (in any case)\n";
 }
 
 LaunchOptions parse_launch(const std::vector<std::string>& args) {
+  std::optional<cli::CommandLine> line;
+  try {
+    line.emplace(
+        std::vector<cli::Option>{
+            {"scenario", 0, "NAME", ""}, {"seed", 0, "N", ""}, {"lang", 0, "en|ru", ""}, {"help", 'h', "", ""}},
+        args);
+  } catch (const cli::BadCommandLine& e) {
+    throw BadLaunchOption(std::string(e.what()) + " (see --help)");
+  }
   LaunchOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-      continue;
+  o.help = line->flag("help");
+  if (line->given("scenario")) {
+    const std::string& value = line->value("scenario");
+    if (physics::find_scenario(value) == nullptr) {
+      throw BadLaunchOption("--scenario: " + physics::unknown_scenario(cli::quoted(value)));
     }
-    const std::size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    if (name != "--scenario" && name != "--seed" && name != "--lang") {
-      throw BadLaunchOption("'" + arg + "' is no option (see --help)");
+    o.scenario = value;
+  }
+  if (line->given("seed")) o.seed = parse_seed(line->value("seed"));
+  if (line->given("lang")) {
+    const std::string lang = cli::lower(line->value("lang"));
+    if (lang != "en" && lang != "ru") {
+      throw BadLaunchOption("--lang: " + cli::quoted(line->value("lang")) + " is neither en nor ru");
     }
-    std::string value;
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      throw BadLaunchOption(name + ": a value is missing");
-    }
-    if (name == "--scenario") {
-      if (physics::find_scenario(value) == nullptr) {
-        throw BadLaunchOption("--scenario: '" + value + "' is no scenario; there are " + physics::scenario_names());
-      }
-      o.scenario = value;
-    } else if (name == "--seed") {
-      o.seed = parse_seed(value);
-    } else {
-      if (value != "en" && value != "ru") throw BadLaunchOption("--lang: '" + value + "' is neither en nor ru");
-      o.russian = value == "ru";
-    }
+    o.russian = lang == "ru";
   }
   return o;
 }
-
 void apply_language(app::App& app, const LaunchOptions& options) {
   if (options.russian) app.russian = *options.russian;
 }

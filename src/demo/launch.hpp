@@ -3,7 +3,7 @@
 // seed of the first run and the language, and what they do to a fresh App.
 //   --scenario NAME   the demonstration with that scenario set (not started)
 //   --seed N          the first Start's seed (0 to 2^64 - 1)
-//   --lang en|ru      the language
+//   --lang en|ru      the language (EN, Ru, ... too)
 // With none of them the program starts as it always has, on the menu.
 #pragma once
 

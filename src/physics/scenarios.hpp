@@ -53,4 +53,10 @@ inline std::string scenario_names() {
   return out;
 }
 
+// What a message says of a name that is no scenario, given the name as it
+// quotes it: "'foo' is an unknown scenario; the known ones are ...".
+inline std::string unknown_scenario(const std::string& quoted_name) {
+  return quoted_name + " is an unknown scenario; the known ones are " + scenario_names();
+}
+
 }  // namespace physics

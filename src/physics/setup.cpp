@@ -57,31 +57,44 @@ ParticleSystem::ParticleSystem(const Setup& setup)
       charge(setup.charge),
       charge_mass(setup.charge_mass),
       m(setup.m) {
+  if (const auto problem = setup_problem(setup)) throw std::invalid_argument(problem->why);
   init(setup.seed ? *setup.seed : random_seed());
 }
 
-void ParticleSystem::init(std::uint64_t seed) {
-  if (count < 0) throw std::invalid_argument("particle count must not be negative");
-  if (!(radius > 0)) throw std::invalid_argument("particle radius must be above 0");
-  const double spacing = SETUP_SPACING * radius;
-  if (!(max_width >= spacing) || !(max_height >= spacing)) {
-    throw std::invalid_argument("box must be at least 2.5 particle radii wide and high");
+std::optional<SetupProblem> setup_problem(const Setup& s) {
+  const std::string box = number(s.max_width) + " × " + number(s.max_height) + " box";
+  if (s.count < 0)
+    return SetupProblem{{COUNT}, "particle count must not be negative (" + std::to_string(s.count) + ")"};
+  if (!(s.radius > 0)) return SetupProblem{{RADIUS}, "particle radius must be above 0 (" + number(s.radius) + ")"};
+  const double spacing = SETUP_SPACING * s.radius;
+  if (!(s.max_width >= spacing) || !(s.max_height >= spacing)) {
+    return SetupProblem{{RADIUS, s.max_width >= spacing ? HEIGHT : WIDTH},
+                        "box must be at least 2.5 particle radii wide and high: a " + box + " is less than 2.5 × " +
+                            number(s.radius) + " = " + number(spacing) + " across"};
   }
-  if (!(start_points(radius, max_width, max_height) <= MAX_SETUP_POINTS)) {
-    throw std::invalid_argument("box too large for the start grid");
+  const double points = ParticleSystem::start_points(s.radius, s.max_width, s.max_height);
+  if (!(points <= MAX_SETUP_POINTS)) {
+    return SetupProblem{{RADIUS, WIDTH, HEIGHT},
+                        "the start grid (points 2.5 radii apart) of a " + box + " at radius " + number(s.radius) +
+                            " would have more than 2^53 points (" + number(points) + ")"};
   }
   // The set-up turns each dipole at random and the walls only push it back
   // along an axis, so a dipole must fit across the box at every angle.
-  const double side = std::min(max_width, max_height);
-  if (!(2 * std::abs(r) <= side)) {
-    throw std::invalid_argument("box too small for the dipoles: a dipole " + number(2 * std::abs(r)) +
-                                " long does not fit in a " + number(max_width) + " × " + number(max_height) +
-                                " box at every angle");
+  const double side = std::min(s.max_width, s.max_height);
+  if (!(std::abs(s.distance) <= side)) {
+    return SetupProblem{{DISTANCE, WIDTH, HEIGHT},
+                        "box too small for the dipoles: a dipole " + number(std::abs(s.distance)) +
+                            " long does not fit in a " + box + " at every angle"};
   }
-  if (!(2 * std::abs(d_radius) <= side)) {
-    throw std::invalid_argument("box too small for the charges: a charge " + number(2 * std::abs(d_radius)) +
-                                " across does not fit in a " + number(max_width) + " × " + number(max_height) + " box");
+  if (!(2 * std::abs(s.d_radius) <= side)) {
+    return SetupProblem{{D_RADIUS, WIDTH, HEIGHT},
+                        "box too small for the charges: a charge " + number(2 * std::abs(s.d_radius)) +
+                            " across does not fit in a " + box};
   }
+  return std::nullopt;
+}
+
+void ParticleSystem::init(std::uint64_t seed) {
   seed_ = seed;
   rng_.seed(seed);
   set_up();

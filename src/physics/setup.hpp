@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "physics/parameters.hpp"
 
@@ -67,5 +69,16 @@ struct Setup {
                [value](auto& field) { field = static_cast<std::remove_reference_t<decltype(field)>>(value); });
   }
 };
+
+// Why no system can be built from a set-up: the parameters that make it
+// impossible, the likeliest culprit first (a caller that knows which ones
+// the user chose may name another of them), and why, with the values and
+// the limit.
+struct SetupProblem {
+  std::vector<Parameter> involved;
+  std::string why;
+};
+// nullopt when ParticleSystem(setup) can be built.
+std::optional<SetupProblem> setup_problem(const Setup& setup);
 
 }  // namespace physics

@@ -22,6 +22,8 @@ TEST(Launch, GoodOptionsInBothSpellings) {
   EXPECT_EQ(all.seed, 18446744073709551615ull);
   EXPECT_EQ(all.russian, false);
   EXPECT_EQ(parse_launch({"--lang=ru"}).russian, true);
+  EXPECT_EQ(parse_launch({"--lang", "EN"}).russian, false) << "any case";
+  EXPECT_EQ(parse_launch({"--lang=Ru"}).russian, true);
   EXPECT_EQ(parse_launch({"--seed", "0"}).seed, 0u);
   EXPECT_TRUE(parse_launch({"-h"}).help);
 }
@@ -32,7 +34,9 @@ TEST(Launch, EachBadOptionIsNamed) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {{"--scenario", "lecture"}, "--scenario: 'lecture' is no scenario; there are equipartition, binding, breaking-apart, no-gas"},
+      {{"--scenario", "lecture"},
+       "--scenario: 'lecture' is an unknown scenario; the known ones are equipartition, binding, breaking-apart, "
+       "no-gas"},
       {{"--seed", "-1"}, "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
       {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is not a whole number"},
       {{"--seed=7x"}, "--seed: '7x' is not a whole number"},
@@ -40,8 +44,14 @@ TEST(Launch, EachBadOptionIsNamed) {
       {{"--lang", "de"}, "--lang: 'de' is neither en nor ru"},
       {{"--lang"}, "--lang: a value is missing"},
       {{"--fullscreen"}, "'--fullscreen' is no option (see --help)"},
-      {{"scenario"}, "'scenario' is no option (see --help)"},
+      {{"scenario"}, "unexpected argument 'scenario' (see --help)"},
       {{"--speed", "5"}, "'--speed' is no option (see --help)"},
+      {{"--help=maybe"}, "--help: 'maybe' is neither true nor false"},
+      // An option of any length is one more bad one, quoted by its ends.
+      {{"--" + std::string(30000, 'x')},
+       "'--xxxxxxxxxxxxxxxxxxxxxx…xxxxxxxxxxxxxxxxxxxxxxxx' (30002 characters) is no option"},
+      {{"--seed", std::string(30000, '7')},
+       "--seed: '777777777777777777777777…777777777777777777777777' (30000 characters) is not"},
   };
   for (const Case& c : cases) {
     try {

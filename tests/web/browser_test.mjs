@@ -204,7 +204,7 @@ try {
   await openPage(1920 + gutter, 1080, '?scenario=lecture');
   await waitFor('bad_link', () => pixelIs(760, 610, GREY));
   const note = await page.evaluate(() => document.body.dataset.note || '');
-  if (!note.includes("--scenario: 'lecture' is no scenario")) fail(`the bad link's line: "${note}"`);
+  if (!note.includes("--scenario: 'lecture' is an unknown scenario")) fail(`the bad link's line: "${note}"`);
   console.log(`ok: a bad link says "${note}"`);
   await page.close();
 } catch (e) {

@@ -4,19 +4,24 @@
 // quadratic degrees of freedom, so ⟨K⟩ = 1.5·kT, split 1.0 kT translation and
 // 0.5 kT rotation, and σ(K)/⟨K⟩ = √(2/3) ≈ 0.82).
 //
-// Exit status: 0 done, 1 a step failed or gave a non-finite energy, 2 bad
-// options or a set-up that cannot place what it is asked to.
-#include <cxxopts.hpp>
-
+// Exit status: 0 done, 1 a step failed or gave a non-finite energy or the
+// output could not be written, 2 bad options or a set-up that cannot place
+// what it is asked to. A reader that closes the pipe (`dipole-sim | head`)
+// ends the program by SIGPIPE, silently, as it ends any filter (status 141
+// in the shell); with SIGPIPE ignored, and on Windows, the failed write
+// ends it with its line and status 1.
 #include <algorithm>
 #include <cerrno>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -26,7 +31,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "cli/command_line.hpp"
 #include "physics/parameters.hpp"
 #include "physics/particle_system.hpp"
 #include "physics/distributions.hpp"
@@ -37,6 +44,7 @@
 #include "sweep_table.hpp"
 
 using physics::ParticleSystem;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,37 +77,22 @@ void check(bool ok, const std::string& what) {
   if (!ok) throw BadOption(what);
 }
 
-// The option with a short form as the user typed it last: "-m" or "--mass".
-std::string spelt(int argc, char** argv, char short_name, const std::string& name) {
-  const std::string long_form = "--" + name;
-  std::string as = long_form;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") break;
-    if (arg == long_form || arg.starts_with(long_form + "=")) {
-      as = long_form;
-    } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] == short_name) {
-      as = std::string{'-', short_name};
-    }
-  }
-  return as;
-}
-
 // Every option is read as text and converted here, so that each complaint
-// names its option: cxxopts' own "Argument 'abc' failed to parse" does not.
-// Whole numbers in [lo, hi].
+// names its option. Whole numbers in [lo, hi].
 template <class T>
 T whole(const std::string& opt, const std::string& text, T lo, T hi) {
   T value{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const std::string too_small = opt + ": " + text + " is too small (at least " + std::to_string(lo) + ")";
-  const std::string too_large = opt + ": " + text + " is too large (at most " + std::to_string(hi) + ")";
+  const std::string shown = cli::quoted(text).substr(1);
+  const std::string as_is = shown.substr(0, shown.rfind('\''));  // the text, shortened when long
+  const std::string too_small = opt + ": " + as_is + " is too small (at least " + std::to_string(lo) + ")";
+  const std::string too_large = opt + ": " + as_is + " is too large (at most " + std::to_string(hi) + ")";
   const bool digits_only = !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
   if (ec == std::errc::result_out_of_range && digits_only) {
     throw BadOption(text.starts_with('-') ? too_small : too_large);
   }
   check(ec == std::errc{} && end == text.data() + text.size() && !text.empty(),
-        opt + ": '" + text + "' is not a whole number");
+        opt + ": " + cli::quoted(text) + " is not a whole number");
   check(value >= lo, too_small);
   check(value <= hi, too_large);
   return value;
@@ -112,8 +105,15 @@ double real(const std::string& opt, const std::string& text, double lowest, bool
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   const bool whole_text = end == text.data() + text.size() && !text.empty();
   check((ec == std::errc{} || ec == std::errc::result_out_of_range) && whole_text,
-        opt + ": '" + text + "' is not a number");
-  check(ec == std::errc{} && std::isfinite(value), opt + ": " + text + " is not a finite number");
+        opt + ": " + cli::quoted(text) + " is not a number");
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the doubles one way or the other: strtod says which.
+    const bool large = std::abs(std::strtod(text.c_str(), nullptr)) >= 1;
+    throw BadOption(opt + ": " + text +
+                    (large ? " is too large for a double (at most about 1.8e308)"
+                           : " is too close to 0 for a double (the smallest is about 2.2e-308)"));
+  }
+  check(std::isfinite(value), opt + ": " + text + " is not a finite number");
   std::ostringstream bound;
   bound << lowest;
   if (above) {
@@ -124,85 +124,104 @@ double real(const std::string& opt, const std::string& text, double lowest, bool
   return value;
 }
 
-// nullopt: --help was printed.
-std::optional<Options> parse(int argc, char** argv) {
-  cxxopts::Options spec("dipole-sim",
-                        "Two rigid dipoles in a 2-D gas of hard disks, stepped by 0.0001 per step.\n"
-                        "Every quantity is in the simulation's own units: lengths in box units, time in\n"
-                        "the units of the step, and speeds, masses, charges and energies derived from\n"
-                        "those. Defaults are the demonstration's start values.");
-  const auto text = [] { return cxxopts::value<std::string>(); };
-  // clang-format off
+// What dipole-sim accepts for a parameter of the table, for --help.
+std::string accepts(const physics::ParameterInfo& p) {
+  switch (p.accepts) {
+    case physics::Accepts::WHOLE:
+      return "0 to " + std::to_string(physics::MAX_COUNT);
+    case physics::Accepts::POSITIVE:
+      return "> 0";
+    case physics::Accepts::AT_LEAST_0:
+      break;
+  }
+  return ">= 0";
+}
+
+// The options: the ten parameters of the table, then the run's own.
+std::vector<cli::Option> option_list() {
+  std::vector<cli::Option> list;
   for (const physics::ParameterInfo& p : physics::PARAMETERS) {
-    std::ostringstream help;
-    help << p.what;
-    if (!p.unit.empty()) help << " [" << p.unit << "]";
-    help << " (" << (p.accepts == physics::Accepts::WHOLE      ? "0 to " + std::to_string(physics::MAX_COUNT)
-                     : p.accepts == physics::Accepts::POSITIVE ? std::string("> 0")
-                                                               : std::string(">= 0"));
-    if (!p.remark.empty()) help << "; " << p.remark;
-    help << ")";
-    const std::string name = p.short_option != 0 ? std::string{p.short_option, ','} + std::string(p.option)
-                                                 : std::string(p.option);
-    spec.add_options()(name, help.str(), text()->default_value(std::to_string(p.initial)));
+    std::string help(p.what);
+    if (!p.unit.empty()) help += " [" + std::string(p.unit) + "]";
+    help += " (" + accepts(p) + (p.remark.empty() ? "" : "; " + std::string(p.remark)) + "; default " +
+            std::to_string(p.initial) + ")";
+    list.push_back({std::string(p.option), p.short_option, p.accepts == physics::Accepts::WHOLE ? "N" : "X", help});
   }
-  spec.add_options()
-      ("scenario", "start from a lecture's set-up: " + physics::scenario_names() +
-                   " (the options given beside it override its values)", text())
-      ("seed", "seed of the set-up (default: a random one, printed in the summary)", text())
-      ("steps", "number of steps (>= 0)", text()->default_value("10000"))
-      ("every", "print every K-th step result (0: none; default 1 with --csv, else 0)", text())
-      ("skip", "steps left out of the summary's statistics while the system relaxes "
-               "(>= 0, fewer than --steps)", text()->default_value("0"))
-      ("csv", "print step results as CSV: a header, then " + std::string(physics::RUN_HEADER) +
-                  " (kT nan without gas, stuck 0 or 1; the window's Save writes the same columns); the summary"
-                  " then goes to the standard error stream")
-      ("histogram", "write to FILE the histograms of the run after --skip (each dipole's kinetic energy "
-                    "over kT while free: total, translation, rotation; the stuck pair's; the gas speeds over "
-                    "sqrt(kT/m)) against their laws, as the window's Save writes them", text())
-      ("result", "print at the end the run's figures as a row of a sweep's table of runs, under its header "
-                 "(see dipole-sim sweep --help)")
-      ("h,help", "explain the options");
+  // clang-format off
+  const std::vector<cli::Option> run{
+      {"scenario", 0, "NAME", "start from a lecture's set-up: " + physics::scenario_names() +
+                              " (the options given beside it override its values)"},
+      {"seed", 0, "N", "seed of the set-up (default: a random one, printed in the summary)"},
+      {"steps", 0, "N", "number of steps (>= 0; default 10000)"},
+      {"every", 0, "K", "print every K-th step result (0: none; default 1 with --csv, else 0)"},
+      {"skip", 0, "N", "steps left out of the summary's statistics while the system relaxes "
+                       "(>= 0, fewer than --steps; default 0)"},
+      {"csv", 0, "", "print step results as CSV: a header, then " + std::string(physics::RUN_HEADER) +
+                     " (kT nan without gas, stuck 0 or 1; the window's Save writes the same columns); the summary"
+                     " then goes to the standard error stream (--csv=false, =no, =0 or =off: plain lines)"},
+      {"histogram", 0, "FILE", "write to FILE the histograms of the run after --skip (each dipole's kinetic "
+                               "energy over kT while free: total, translation, rotation; the stuck pair's; the gas "
+                               "speeds over sqrt(kT/m)) against their laws, as the window's Save writes them: into a "
+                               "temporary file beside it, renamed over FILE once complete"},
+      {"result", 0, "", "print at the end the run's figures as a row of a sweep's table of runs, under its header "
+                        "(see dipole-sim sweep --help)"},
+      {"help", 'h', "", "explain the options"},
+  };
   // clang-format on
-  // cxxopts reads "--m" as a malformed option; say what is meant.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--") break;
-    if (a.size() >= 3 && a.starts_with("--") && a[2] != '=' && (a.size() == 3 || a[3] == '=')) {
-      throw BadOption("'" + std::string(a.substr(0, 3)) + "' is no option; a one-letter option takes one dash: -" +
-                      std::string(1, a[2]));
-    }
+  list.insert(list.end(), run.begin(), run.end());
+  return list;
+}
+
+// Of the parameters a set-up problem involves, the one to name: the first
+// the user gave outside its slider's range, else the first given, else the
+// first.
+physics::Parameter culprit(const physics::SetupProblem& problem, const cli::CommandLine& line) {
+  const auto given = [&](physics::Parameter p) { return line.given(physics::info(p).option); };
+  for (const physics::Parameter p : problem.involved) {
+    const physics::ParameterInfo& row = physics::info(p);
+    const double v = std::strtod(line.value(row.option).c_str(), nullptr);
+    if (given(p) && !(v >= row.min && v <= row.max)) return p;
   }
-  const auto res = spec.parse(argc, argv);
-  if (res.count("help")) {
-    std::cout << spec.help();
+  for (const physics::Parameter p : problem.involved)
+    if (given(p)) return p;
+  return problem.involved.front();
+}
+
+// The options as written for a parameter ("-m" or "--mass").
+std::string named(const cli::CommandLine& line, physics::Parameter p) { return line.spelt(physics::info(p).option); }
+
+// nullopt: --help was printed.
+std::optional<Options> parse(const std::vector<std::string>& args) {
+  const cli::CommandLine line(option_list(), args);
+  if (line.flag("help")) {
+    std::cout << "Two rigid dipoles in a 2-D gas of hard disks, stepped by 0.0001 per step.\n"
+                 "Every quantity is in the simulation's own units: lengths in box units, time in\n"
+                 "the units of the step, and speeds, masses, charges and energies derived from\n"
+                 "those. Defaults are the demonstration's start values.\n"
+                 "Usage:\n  dipole-sim [OPTION...]\n\n"
+              << line.help();
     return std::nullopt;
   }
-  check(res.unmatched().empty(),
-        "unexpected argument '" + (res.unmatched().empty() ? "" : res.unmatched().front()) + "'");
-  const auto arg = [&](const std::string& name) { return res[name].as<std::string>(); };
+  const auto arg = [&](const std::string& name) { return line.value(name); };
   const auto opt = [](const std::string& name) { return "--" + name; };
-  const auto count = [&](const std::string& name) {
+  const auto count = [&](const std::string& name, long long otherwise) {
+    if (!line.given(name)) return otherwise;
     return whole<long long>(opt(name), arg(name), 0, std::numeric_limits<long long>::max());
   };
   Options o;
   const physics::Scenario* scenario = nullptr;
-  if (res.count("scenario")) {
+  if (line.given("scenario")) {
     scenario = physics::find_scenario(arg("scenario"));
-    check(scenario != nullptr,
-          "--scenario: '" + arg("scenario") + "' is no scenario; there are " + physics::scenario_names());
+    check(scenario != nullptr, "--scenario: " + physics::unknown_scenario(cli::quoted(arg("scenario"))));
+    o.setup = scenario->setup;
   }
   // A parameter given on the command line, else the scenario's, else the default.
-  const auto given = [&](const std::string& name) { return scenario == nullptr || res.count(name) > 0; };
   for (int i = 0; i < physics::PARAMETER_COUNT; ++i) {
-    const physics::ParameterInfo& p = physics::PARAMETERS[static_cast<std::size_t>(i)];
-    const std::string name(p.option);
     const auto id = physics::Parameter(i);
-    if (!given(name)) {
-      o.setup.set(id, scenario->setup.get(id));
-      continue;
-    }
-    const std::string as = p.short_option != 0 ? spelt(argc, argv, p.short_option, name) : opt(name);
+    const physics::ParameterInfo& p = physics::info(id);
+    const std::string name(p.option);
+    if (!line.given(name)) continue;
+    const std::string as = line.spelt(name);
     switch (p.accepts) {
       case physics::Accepts::WHOLE:
         o.setup.set(id, whole<int>(as, arg(name), 0, physics::MAX_COUNT));
@@ -215,25 +234,42 @@ std::optional<Options> parse(int argc, char** argv) {
         break;
     }
   }
-  o.steps = count("steps");
-  o.skip = count("skip");
-  o.csv = res.count("csv") > 0;
-  o.result = res.count("result") > 0;
-  if (res.count("histogram")) {
+  o.steps = count("steps", 10000);
+  o.skip = count("skip", 0);
+  o.csv = line.flag("csv");
+  o.result = line.flag("result");
+  if (line.given("histogram")) {
     o.histogram = arg("histogram");
     check(!o.histogram.empty(), "--histogram: an empty file name");
   }
-  o.every = res.count("every") ? count("every") : (o.csv ? 1 : 0);
-  o.setup.seed = res.count("seed")
+  o.every = count("every", o.csv ? 1 : 0);
+  o.setup.seed = line.given("seed")
                      ? whole<std::uint64_t>(opt("seed"), arg("seed"), 0, std::numeric_limits<std::uint64_t>::max())
                      : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
-  // Values whose energies are beyond the doubles from the start are named
-  // here, not found later as a non-finite energy.
+  // What the engine cannot build, with the option that makes it so.
   const physics::Setup& set = o.setup;
+  if (const auto problem = physics::setup_problem(set)) {
+    throw BadOption(named(line, culprit(*problem, line)) + ": " + problem->why);
+  }
+  // Values whose energies are beyond the doubles from the start are named
+  // here, not found later as a non-finite energy: the speed when its square
+  // is, else the mass that makes mass · speed² so.
+  const auto as_given = [&](physics::Parameter p) {  // as typed, else the scenario's or the default
+    if (line.given(physics::info(p).option)) return line.value(physics::info(p).option);
+    std::ostringstream out;
+    out << set.get(p);
+    return out.str();
+  };
+  check(std::isfinite(set.avg_vel * set.avg_vel),
+        named(line, physics::SPEED) + ": " + as_given(physics::SPEED) +
+            " is too large: the gas's energy (mass · speed²) is beyond the doubles");
   check(std::isfinite(set.m * set.avg_vel * set.avg_vel),
-        "--speed: " + arg("speed") + " is too large: the gas's energy (mass · speed²) is beyond the doubles");
+        named(line, physics::MASS) + ": " + as_given(physics::MASS) + " is too large for " +
+            named(line, physics::SPEED) + " " + as_given(physics::SPEED) +
+            ": the gas's energy (mass · speed²) is beyond the doubles");
   check(std::isfinite(set.charge * set.charge),
-        "--charge: " + arg("charge") + " is too large: the charges' energy (charge²) is beyond the doubles");
+        named(line, physics::CHARGE) + ": " + as_given(physics::CHARGE) +
+            " is too large: the charges' energy (charge²) is beyond the doubles");
   // With no steps there are no statistics to spare; otherwise at least one
   // step must be left for them.
   check(o.skip == 0 || o.skip < o.steps, "--skip: " + std::to_string(o.skip) + " leaves none of the " +
@@ -339,6 +375,61 @@ void check_gas_fits(const Options& o) {
   check(problem.empty(), "--count: " + problem);
 }
 
+// A file written as the window's save writes its files: into a temporary
+// file beside it, renamed over it once complete, so that a failed write (a
+// full disk) leaves neither a cut file nor a lost old one. The temporary
+// file is made at once, so that a path that cannot be written is refused
+// before the run, and removed unless the file was put in place.
+class FileInPlace {
+ public:
+  explicit FileInPlace(const std::string& file) : name_(file), target_(file) {
+    std::error_code ec;
+    check(!fs::is_directory(target_, ec), "--histogram: " + cli::quoted(file) + " is a folder");
+    std::random_device random;
+    std::ostringstream name;
+    name << '.' << target_.filename().string() << '.' << std::hex << ((std::uint64_t{random()} << 32) ^ random())
+         << ".part";
+    temporary_ = target_.parent_path() / name.str();
+    errno = 0;
+    std::ofstream probe(temporary_, std::ios::binary);
+    check(static_cast<bool>(probe), "--histogram: cannot write " + cli::quoted(file) + ": " + reason());
+    made_ = true;
+  }
+  FileInPlace(const FileInPlace&) = delete;
+  FileInPlace& operator=(const FileInPlace&) = delete;
+  ~FileInPlace() {
+    std::error_code ignored;
+    if (made_) fs::remove(temporary_, ignored);
+  }
+
+  const std::string& name() const { return name_; }
+  // Writes the file by `write` and puts it in place: "" when done, else why
+  // not (the file as it was).
+  std::string commit(const std::function<void(std::ostream&)>& write) {
+    errno = 0;
+    std::ofstream out(temporary_, std::ios::binary | std::ios::trunc);
+    if (out) write(out);
+    if (out) out.flush();
+    out.close();
+    if (!out) return reason();
+    std::error_code ec;
+    fs::rename(temporary_, target_, ec);
+    if (ec) return ec.message();
+    made_ = false;
+    return {};
+  }
+
+ private:
+  // What the C library said of the last failure (errno), else an I/O error.
+  static std::string reason() {
+    const int code = errno;
+    return std::generic_category().message(code != 0 ? code : EIO);
+  }
+  std::string name_;
+  fs::path target_, temporary_;
+  bool made_ = false;
+};
+
 // The histograms of the whole run after --skip, with what the fit needs for
 // the inefficiency of each: block counts of every energy series (as the
 // window keeps them), each gas particle's speeds as a block of its own (the
@@ -381,7 +472,7 @@ struct LessonRecord {
 
   // Writes the file and a line a series to `summary`; false (with a
   // message) when the file could not be written whole.
-  bool write(const std::string& file, std::ostream& summary) {
+  bool write(FileInPlace& file, std::ostream& summary) {
     using L = physics::LessonHistograms;
     std::array<physics::Fit, L::SERIES> fits;
     std::vector<physics::HistogramSeries> out;
@@ -402,19 +493,18 @@ struct LessonRecord {
       }
       summary << '\n';
     }
-    std::ofstream stream(file, std::ios::binary);
-    if (stream) physics::write_histograms(stream, out);
-    if (stream) stream.close();
-    if (!stream) {
-      std::cerr << "dipole-sim: --histogram: could not write " << file << "\n";
+    const std::string failed = file.commit([&](std::ostream& stream) { physics::write_histograms(stream, out); });
+    if (!failed.empty()) {
+      std::cerr << "dipole-sim: --histogram: could not write " << file.name() << ": " << failed << "\n";
       return false;
     }
     return true;
   }
 };
 
-// A write to the standard output failed (a full disk, a closed pipe): the
-// run ends there, with the reason, instead of going on unseen.
+// A write to the standard output failed (a full disk, or a closed pipe while
+// SIGPIPE is ignored): the run ends there, with the reason, instead of going
+// on unseen.
 int output_failed() {
   const int code = errno;
   std::cerr << "dipole-sim: could not write the standard output"
@@ -425,6 +515,8 @@ int output_failed() {
 int run(const Options& o) {
   ParticleSystem sys(o.setup);
   check_gas_fits(o);
+  std::optional<FileInPlace> histogram_file;
+  if (!o.histogram.empty()) histogram_file.emplace(o.histogram);
   std::cout << std::setprecision(12);
   if (o.csv && o.every > 0) physics::write_run_header(std::cout);
 
@@ -482,7 +574,7 @@ int run(const Options& o) {
   std::cout.flush();  // the CSV before a summary on the error stream
   if (!std::cout) return output_failed();
   print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas, audit);
-  if (!o.histogram.empty() && !lesson.write(o.histogram, o.csv ? std::cerr : std::cout)) return 1;
+  if (histogram_file && !lesson.write(*histogram_file, o.csv ? std::cerr : std::cout)) return 1;
   if (o.result) {
     sweep::Definition single;
     single.base = sweep::values_of(o.setup);
@@ -502,10 +594,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "sweep") return sweep::sweep_main(argc, argv);
   std::optional<Options> options;
   try {
-    options = parse(argc, argv);
+    options = parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (!options) return 0;
     return run(*options);
-  } catch (const cxxopts::exceptions::exception& e) {
+  } catch (const cli::BadCommandLine& e) {
     std::cerr << "dipole-sim: " << e.what() << " (see --help)\n";
   } catch (const BadOption& e) {
     std::cerr << "dipole-sim: " << e.what() << " (see --help)\n";
