@@ -14,9 +14,20 @@ std::string lower(std::string_view text) {
 
 std::string quoted(std::string_view text) {
   constexpr std::size_t LONGEST = 60, KEPT = 24;
-  if (text.size() <= LONGEST) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, KEPT)) + "…" + std::string(text.substr(text.size() - KEPT)) + "' (" +
-         std::to_string(text.size()) + " characters)";
+  // Appended piece by piece: GCC 12 warns (-Wrestrict) of "'" + string.
+  std::string out(1, '\'');
+  if (text.size() <= LONGEST) {
+    out.append(text);
+    out.push_back('\'');
+    return out;
+  }
+  out.append(text.substr(0, KEPT));
+  out.append("…");
+  out.append(text.substr(text.size() - KEPT));
+  out.append("' (");
+  out.append(std::to_string(text.size()));
+  out.append(" characters)");
+  return out;
 }
 
 bool truth_value(std::string_view option, std::string_view text) {
