@@ -24,7 +24,7 @@ namespace demo {
 // for it), and on while the frame is not yet done drawing, up to
 // MAX_UNTAKEN_SECONDS (a screen no longer drawn leaves its run alone).
 inline constexpr std::array<int, 5> WARP_STEPS{1, 10, 100, 1000, 0};
-inline constexpr double MAX_WARP_SECONDS = 0.015;
+inline constexpr double MAX_WARP_SECONDS = 0.02;
 inline constexpr double MAX_BESIDE_SECONDS = 0.033;
 inline constexpr double MAX_UNTAKEN_SECONDS = 0.5;
 

@@ -140,7 +140,7 @@ TEST_F(TimeWarpTest, MaxStepsUntilItsShareOfTheFrameIsUsedAndAtLeastOnce) {
   struct Case {
     double tick;  // seconds the clock moves per reading
     std::size_t steps;
-  } cases[] = {{0.001, 15}, {0.004, 4}, {1.0, 1}};
+  } cases[] = {{0.0015, 14}, {0.003, 7}, {1.0, 1}};  // MAX_WARP_SECONDS 0.02
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tick);
     double t = 0;
