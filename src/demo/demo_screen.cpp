@@ -166,8 +166,10 @@ app::ScreenRef build_demo_screen(app::App& app) {
 void DemoScreen::_check_events() { handle_events(app::take_event_batch()); }
 
 void DemoScreen::handle_events(const std::vector<SDL_Event>& batch) {
-  // The program ends: the steps being taken are not wanted.
-  if (std::any_of(batch.begin(), batch.end(), app::is_close_request)) discard_batch();
+  // A close: the batch being stepped is taken in first, so that nothing
+  // steps when the program ends (and the run is whole while a save keeps
+  // it open).
+  if (std::any_of(batch.begin(), batch.end(), app::is_close_request)) settle();
   // 1-2. Close request ends the process; presses go to the buttons with the
   //      pointer's current position.
   if (!app::handle_screen_events(app, batch, [this](geo::Position p) { _check_buttons(p); })) return;

@@ -27,8 +27,9 @@
 // and then draws the state it started from (a copy). Every step is recorded,
 // in order, and a batch is as long as when the frame steps it, so the run,
 // its history and its saves are the same, bit for bit; the screen shows
-// each state one frame later. Whatever reads or replaces the run (a save,
-// Start, Back, a new language) first waits for the batch being stepped;
+// each state one frame later. Whatever reads, replaces or ends the run (a
+// save, Start, Back, a new language, a close) first waits for the batch
+// being stepped;
 // charge, charge_mass and m reach the running system when no batch is being
 // stepped, else at the end of the one that is, which is the step at which
 // they reach it when the frame steps.

@@ -199,9 +199,9 @@ TEST_F(StepBesideTest, TheRunSteppedBesideTheDrawingIsTheRunTheFrameSteps) {
   EXPECT_TRUE(beside_files == frame_files);
 }
 
-// A window closed while a batch is being stepped: the program ends at once,
-// the batch's steps are not recorded, and nothing steps any more.
-TEST_F(StepBesideTest, AClosedWindowStopsTheStepsBesideIt) {
+// A window closed while a batch is being stepped: the batch is taken in
+// before the program ends, so nothing steps any more.
+TEST_F(StepBesideTest, AClosedWindowTakesTheBatchInFirst) {
   auto d = make(true);
   d->handle_events({key(SDLK_4), key(SDLK_SPACE)});  // ×1000, Start
   d->_update_screen();                               // the first batch launched
@@ -210,9 +210,9 @@ TEST_F(StepBesideTest, AClosedWindowStopsTheStepsBesideIt) {
   quit.type = SDL_QUIT;
   d->handle_events({quit});
   EXPECT_EQ(exits_, std::vector<int>{0});
-  const std::size_t points = d->history.size();
+  EXPECT_EQ(d->history.size(), 1000u);
   d->settle();
-  EXPECT_EQ(d->history.size(), points);
+  EXPECT_EQ(d->history.size(), 1000u);
 }
 
 }  // namespace
