@@ -58,6 +58,10 @@ echo "ok: simulated $(elapsed) time units"
 
 click 270 753   # the total's legend row: hidden
 wait_for total_hidden '[ "$(count $CHART $BROWN)" = 0 ] && c=($(count $CHART $GOLD $GREEN)) && [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ]'
+# The last save of the loop written whole (its histograms come last), else
+# the next one is refused and this one's files, total shown, land after the
+# clean-up.
+wait_for loop_saved '[ -z "$(find "$saves" -name ".*" -type f)" ] && [ "$(ls "$saves"/*[0-9].csv | wc -l)" = "$(ls "$saves"/*-histograms.csv | wc -l)" ]'
 rm -f "$saves"/*
 xdotool key ctrl+s
 wait_for saved '[ -n "$(ls "$saves"/*.png 2>/dev/null)" ] && [ -n "$(ls "$saves"/*-histograms.csv 2>/dev/null)" ]'
