@@ -103,6 +103,7 @@ void App::follow_language() {
   const int language = (russian ? 1 : 0) + (closing_ ? 2 : 0);
   if (language == title_language_) return;
   SDL_SetWindowTitle(window, window_title(russian, closing_).c_str());
+  platform::set_language(russian ? "ru" : "en");  // the page's lang attribute in the browser
   title_language_ = language;
 }
 

@@ -82,6 +82,23 @@ void fill_column(SDL_Surface* s, int x, int r0, int r1, Uint32 color) {
   for (int y = r0; y <= r1; ++y, p += s->pitch) *reinterpret_cast<Uint32*>(p) = color;
 }
 
+// The same column blended: each pixel becomes a·colour + (1 − a)·pixel,
+// channel by channel (a = alpha / 255), through the surface's own masks.
+void blend_column(SDL_Surface* s, int x, int r0, int r1, SDL_Color c) {
+  const SDL_PixelFormat* f = s->format;
+  const Uint32 a = c.a, keep = 255 - c.a;
+  const auto mix = [&](Uint32 pixel, Uint32 mask, Uint8 shift, Uint32 value) {
+    const Uint32 old = (pixel & mask) >> shift;
+    return (((value * a + old * keep + 127) / 255) << shift) & mask;
+  };
+  auto* p = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r0) * s->pitch + x * 4;
+  for (int y = r0; y <= r1; ++y, p += s->pitch) {
+    Uint32& px = *reinterpret_cast<Uint32*>(p);
+    px = (px & ~(f->Rmask | f->Gmask | f->Bmask)) | mix(px, f->Rmask, f->Rshift, c.r) |
+         mix(px, f->Gmask, f->Gshift, c.g) | mix(px, f->Bmask, f->Bshift, c.b);
+  }
+}
+
 }  // namespace
 
 SDL_Color to_sdl_color(const plot::Rgba& c, bool with_alpha) {
@@ -114,7 +131,13 @@ void ChartRenderer::flush_mask() {
     gfx::throw_sdl_error("SDL_LockSurface");
   }
   const Uint32 color = SDL_MapRGB(s->format, mask_color_.r, mask_color_.g, mask_color_.b);
-  mask_.take_runs([&](int x, int r0, int r1) { fill_column(s, x, r0, r1, color); });
+  if (mask_color_.a == 255) {
+    mask_.take_runs([&](int x, int r0, int r1) { fill_column(s, x, r0, r1, color); });
+  } else {
+    // A translucent line: every pixel it covers blended once, however many
+    // of its segments cross there.
+    mask_.take_runs([&](int x, int r0, int r1) { blend_column(s, x, r0, r1, mask_color_); });
+  }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
@@ -128,7 +151,8 @@ void ChartRenderer::flush_mask() {
 void ChartRenderer::draw_path(plot::GraphicsContextBase& gc, const plot::Path& path, const plot::Affine2D& transform,
                               std::optional<plot::Rgba> face) {
   SDL_Surface* s = target();
-  const SDL_Color color = to_sdl_color(face ? *face : gc.get_rgb(), false);
+  // Opaque, except that a thick line keeps its colour's alpha.
+  const SDL_Color color = to_sdl_color(face ? *face : gc.get_rgb(), !face);
   const double lw = gc.get_linewidth();
   const int w = std::isfinite(lw) ? static_cast<int>(std::clamp(lw, 0.0, 1000.0)) : 0;
   const bool aa = gc.get_antialiased() && w <= 1;
@@ -218,7 +242,8 @@ void ChartRenderer::line(Point a, Point b, SDL_Color c, int w, bool aa) {
 // to the coverage mask; draw_path writes them when the path is done.
 void ChartRenderer::thick_line(Point a, Point b, SDL_Color c, int w) {
   SDL_Surface* s = target();
-  if (!mask_.empty() && (mask_surface_ != s || !(mask_color_.r == c.r && mask_color_.g == c.g && mask_color_.b == c.b)))
+  if (!mask_.empty() &&
+      (mask_surface_ != s || !(mask_color_.r == c.r && mask_color_.g == c.g && mask_color_.b == c.b && mask_color_.a == c.a)))
     flush_mask();
   if (mask_.empty()) {
     if (mask_.width() != s->w || mask_.height() != s->h) mask_.reset(s->w, s->h);

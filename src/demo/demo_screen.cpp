@@ -1,5 +1,7 @@
 #include "demo/demo_screen.hpp"
 
+#include "demo/equipartition.hpp"
+
 #include "geometry/draw_helpers.hpp"
 #include "platform/platform.hpp"
 #include "ui/screen_kit.hpp"
@@ -316,7 +318,14 @@ void DemoScreen::save() {
   SaveExtras extras;
   extras.histograms = distribution_data();
   if (chart_settings.distributions) extras.view = chart_settings;
+  extras.slide = slide();
   save_control.save(history, shown_series, extras);
+}
+
+gfx::SurfacePtr DemoScreen::slide() const {
+  const TenValues values{double(particles_number), speed, radius, width, height, d_radius, r, charge, charge_mass, m};
+  return compose_slide(screen, {box_rect_, chart_rect_, readout_.drawn_area()},
+                       slide_caption(values, run_seed(), app.russian), slide_size(screen->w, screen->h));
 }
 
 // ---------------------------------------------------------------------------
@@ -379,7 +388,7 @@ bool DemoScreen::apply_scenario(const physics::Scenario& s) {
     if (look.name != s.name) continue;
     time_warp.set(look.warp);
     shown_series = look.shown;
-    chart_settings.distributions = false;
+    chart_settings.distributions = chart_settings.lesson = false;
   }
   return true;
 }
@@ -407,32 +416,39 @@ void DemoScreen::update_statistics() {
   const bool finite = std::isfinite(mean1) && std::isfinite(dev1) && std::isfinite(mean2) && std::isfinite(dev2);
   const std::array<double, 4> v{mean1, dev1, mean2, dev2};
   for (int n = 1; n <= 2; ++n) {
-    const std::string mean = finite ? truncated_decimal(v[2 * (n - 1)]) : "0";
-    const std::string dev = finite ? truncated_decimal(v[2 * (n - 1) + 1]) : "0";
+    // Engineering notation in the simulation's units (the chart's y axis).
+    const std::string mean = finite ? engineering(v[2 * (n - 1)]) : "0";
+    const std::string dev = finite ? engineering(v[2 * (n - 1) + 1]) : "0";
     const std::string k = std::to_string(n);
-    strings[8 + 2 * n] = "Средняя кин. энергия " + k + " диполя: " + mean;
-    strings[9 + 2 * n] = "Стандарт. отклон. кин. энергии " + k + " диполя: " + dev;
-    eng_strings[8 + 2 * n] = "Average kin. energy of " + k + " dipole: " + mean;
-    eng_strings[9 + 2 * n] = "Standard dev. of " + k + " dipole: " + dev;
+    strings[8 + 2 * n] = "Средняя кин. энергия " + k + " диполя: " + mean + " ед.";
+    strings[9 + 2 * n] = "Стандарт. отклон. кин. энергии " + k + " диполя: " + dev + " ед.";
+    eng_strings[8 + 2 * n] = "Average kin. energy of " + k + " dipole: " + mean + " units";
+    eng_strings[9 + 2 * n] = "Standard dev. of " + k + " dipole: " + dev + " units";
   }
 }
 
 void DemoScreen::draw_texts() {
   const auto& texts = app.russian ? strings : eng_strings;
   const auto& places = app.russian ? positions : eng_positions;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const geo::Position at{geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)};
-    // A label may reach the window's right edge, a statistics line the
-    // parameter column; a longer one is drawn smaller.
-    const int right = geo::to_pixels((i < 10 ? LABELS_RIGHT : STATISTICS_RIGHT) * scale);
-    ui::blit_at(screen, texts_.line(texts[i], right - at.x), at);
+  const auto at = [&](std::size_t i) {
+    return geo::Position{geo::to_pixels(places[i].x * scale), geo::to_pixels(places[i].y * scale)};
+  };
+  // A label may reach the window's right edge, a longer one is drawn
+  // smaller; the four statistics lines reach the parameter column, all at
+  // the size at which the longest fits.
+  for (std::size_t i = 0; i < 10; ++i) {
+    ui::blit_at(screen, texts_.line(texts[i], geo::to_pixels(LABELS_RIGHT * scale) - at(i).x), at(i));
   }
+  const std::vector<SDL_Surface*> lines = texts_.alike(
+      {texts.begin() + 10, texts.end()}, geo::to_pixels(STATISTICS_RIGHT * scale) - at(10).x);
+  for (std::size_t i = 10; i < texts.size(); ++i) ui::blit_at(screen, lines[i - 10], at(i));
 }
 
 void DemoScreen::draw_box() {
   const int w = geo::to_pixels(width * scale);
   const int h = geo::to_pixels(height * scale);
   const SDL_Color line = draw::to_sdl(geo::Color::BLACK);
+  box_rect_ = {0, 0, w, h};
   draw::fill_rect(screen, {0, 0, w, h}, draw::to_sdl(geo::Color::WHITE));
   // The outline, 1 pixel wide, inside the rectangle: top, bottom, left, right.
   draw::fill_rect(screen, {0, 0, w, 1}, line);
@@ -614,7 +630,12 @@ void DemoScreen::pool_gas() {
 
 void DemoScreen::draw_chart() {
   if (chart_settings.distributions) {
-    draw_distribution_chart(screen, 0, geo::to_pixels(500 * scale), distribution_data(), app.russian, chart_settings);
+    chart_rect_ = draw_distribution_chart(screen, 0, geo::to_pixels(500 * scale), distribution_data(), app.russian,
+                                          chart_settings);
+    return;
+  }
+  if (chart_settings.lesson) {
+    chart_rect_ = draw_lesson_chart(screen, 0, geo::to_pixels(500 * scale), history, app.russian);
     return;
   }
   // The chart reads the ring buffer in place, with what the history keeps
@@ -623,6 +644,7 @@ void DemoScreen::draw_chart() {
   const ChartPlacement placed =
       draw_energy_chart(screen, 0, geo::to_pixels(500 * scale), chart_view(history), app.russian, shown_series);
   legend_entries_ = placed.legend_entries;
+  chart_rect_ = placed.rect;
 }
 
 void DemoScreen::draw_gas() {

@@ -40,11 +40,13 @@
 #include "demo/distribution_chart.hpp"
 #include "demo/energy_chart.hpp"
 #include "demo/energy_history.hpp"
+#include "demo/lesson_chart.hpp"
 #include "demo/parameter_panel.hpp"
 #include "demo/readout.hpp"
 #include "demo/run_buttons.hpp"
 #include "demo/run_saver.hpp"
 #include "demo/scenario_control.hpp"
+#include "demo/slide.hpp"
 #include "demo/save_control.hpp"
 #include "demo/step_worker.hpp"
 #include "demo/text_images.hpp"
@@ -207,6 +209,9 @@ class DemoScreen {
   // The distributions view's data, as of the last frame.
   DistributionData distribution_data() const;
 
+  // The slide a save writes beside the run (slide.hpp): the last frame's
+  // box, chart area and readout with the caption of the run on screen.
+  gfx::SurfacePtr slide() const;
   // 17. Seeds (the run's is shown beside the readout's kT line). The seed of
   //     the next Start when it is not a random one (the command line's);
   //     Start uses it once.
@@ -304,6 +309,7 @@ class DemoScreen {
   gfx::SurfacePtr help_image_;
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
   std::array<int, PARAMETERS> scenario_values_{};  // the sliders as the scenario in effect set them
+  SDL_Rect box_rect_{}, chart_rect_{};        // where the last redraw drew the box and the chart area
 
   std::optional<physics::ParticleSystem> shown_copy_;  // what a batch being stepped started from
   std::vector<StepRecord> stepped_;                    // the batch's steps (its thread's while it runs)

@@ -203,6 +203,7 @@ void energy_panel(plot::FigureBase& panel, const DistributionData& data,
   ax.set_xlim(0.0, top);
   ax.set_title(energy_title(settings.energy, data.stuck, ru), TITLE_SIZE);
   ax.set_xlabel("K/kT", TEXT_SIZE);
+  ax.set_ylabel(ru ? "Плотность вероятности (на ед. K/kT)" : "Probability density (per unit of K/kT)", TEXT_SIZE);
   std::vector<const physics::Histogram*> hs;
   std::vector<std::string> legend;
   for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -228,6 +229,7 @@ void gas_panel(plot::FigureBase& panel, const DistributionData& data,
   ax.set_xlim(0.0, top);
   ax.set_title(ru ? "Скорости газа" : "Gas speeds", TITLE_SIZE);
   ax.set_xlabel("v/√(kT/m)", TEXT_SIZE);
+  ax.set_ylabel(ru ? "Плотность вероятности" : "Probability density", TEXT_SIZE);
   const Bins b = bins_of(*data.gas);
   plot::Stairs& bars = ax.stairs(b.edges, b.density, GAS_EDGE);
   bars.set_linewidth(1);
@@ -282,12 +284,12 @@ plot::Figure& build_distribution_chart(const DistributionData& data, bool russia
   return fig;
 }
 
-void draw_distribution_chart(SDL_Surface* target, int x, int y, const DistributionData& data, bool russian,
-                             const ChartSettings& settings) {
+SDL_Rect draw_distribution_chart(SDL_Surface* target, int x, int y, const DistributionData& data, bool russian,
+                                 const ChartSettings& settings) {
   if (target == nullptr) throw std::invalid_argument("no surface to draw the distributions on");
   plot::Figure& fig = build_distribution_chart(data, russian, settings);
   CloseFigure release{fig};
-  blit_figure(fig, target, x, y);
+  return blit_figure(fig, target, x, y);
 }
 
 }  // namespace demo

@@ -26,9 +26,10 @@ enum class EnergyKind { TOTAL, TRANSLATION, ROTATION };
 // What the chart area shows and how: the screen's choices, kept across
 // Stop/Continue, a new Start and a change of language.
 struct ChartSettings {
-  bool distributions = false;  // false: the energy chart
+  bool distributions = false;  // false: the energy chart (or the lesson)
   EnergyKind energy = EnergyKind::TOTAL;
   bool log_y = false;
+  bool lesson = false;  // the lesson view (never with distributions)
   friend bool operator==(const ChartSettings&, const ChartSettings&) = default;
 };
 
@@ -54,8 +55,9 @@ void write_lesson_histograms(std::ostream& out, const DistributionData& data);
 // inches like the energy chart; release it with plot::close).
 plot::Figure& build_distribution_chart(const DistributionData& data, bool russian, const ChartSettings& settings);
 
-// Builds, draws and copies the view onto `target` at (x, y), and releases it.
-void draw_distribution_chart(SDL_Surface* target, int x, int y, const DistributionData& data, bool russian,
+// Builds, draws and copies the view onto `target` at (x, y), and releases it;
+// returns the rectangle it was copied to (before clipping).
+SDL_Rect draw_distribution_chart(SDL_Surface* target, int x, int y, const DistributionData& data, bool russian,
                              const ChartSettings& settings);
 
 }  // namespace demo

@@ -17,13 +17,28 @@ namespace {
 
 struct Texts {
   const char* xlabel;
+  const char* ylabel;
   const char* title;
   std::array<const char*, 4> legend;
 };
-const Texts kRussian{"Время, сек.", "Энергии диполей", {"диполь 1 (кин.)", "диполь 2 (кин.)", "Потенц.", "Полная"}};
-const Texts kEnglish{"Time, sec.", "Dipoles' energies", {"dipole 1 (kin)", "dipole 2 (kin)", "Poten.", "Full"}};
+// The time in the units the time-warp line counts; the energies in the
+// simulation's own units.
+const Texts kRussian{"Время (ед. времени)",
+                     "Энергия (ед. модели)",
+                     "Энергии диполей",
+                     {"диполь 1 (кин.)", "диполь 2 (кин.)", "Потенц.", "Полная"}};
+const Texts kEnglish{"Time (time units)",
+                     "Energy (simulation units)",
+                     "Dipoles' energies",
+                     {"dipole 1 (kin)", "dipole 2 (kin)", "Poten.", "Total"}};
 
-constexpr double kTextSize = 15;  // points: axis label, title, legend
+constexpr double kTextSize = 15;    // points: x label, title
+constexpr double kLegendSize = 12;  // the legend beside the plot
+// Dipole 1 is drawn over dipole 2, translucent, so that where the two
+// overlap (a dense window at a high time-warp) both show: gold alone, green
+// alone, and their mix where both are.
+constexpr double kUpperAlpha = 0.7;
+constexpr double kUpperZorder = 2.05;
 
 // The smallest finite value of the shown series among `which`, if any.
 std::optional<double> finite_min(const EnergyHistory& h, const ShownSeries& shown,
@@ -67,7 +82,13 @@ plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian, const Sho
   try {
     for (std::size_t i = 0; i < h.data.size(); ++i)
       ax->plot(h.times, h.data[i], SERIES_COLORS[i]).set_visible(shown[i]);
+    plot::Line2D& upper = *ax->get_lines()[0];
+    plot::Rgba c = upper.get_color();
+    c.a = kUpperAlpha;
+    upper.set_color(c);
+    upper.set_zorder(kUpperZorder);
     ax->set_xlabel(t.xlabel, kTextSize);
+    ax->set_ylabel(t.ylabel, kLegendSize);
     ax->set_title(t.title, kTextSize);
     // Lower limits: the oldest time, and the lowest of the shown ones among
     // the potential and the two kinetic energies (the total does not count).
@@ -79,7 +100,7 @@ plot::Figure& build_energy_chart(const EnergyHistory& h, bool russian, const Sho
       const auto [t0, t1] = plot::finite_range(h.times);
       if (t0 <= t1) ax->set_xlim(std::nullopt, plot::auto_limits(t0, t1).second);
     }
-    ax->legend({t.legend.begin(), t.legend.end()}, "upper left", kTextSize);
+    ax->legend({t.legend.begin(), t.legend.end()}, "outside right", kLegendSize);
     ax->grid(true);
   } catch (...) {
     plot::close(*fig);

@@ -1,8 +1,11 @@
 #include "equipartition.hpp"
 
+#include "plot/ticks.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace demo {
 
@@ -32,11 +35,65 @@ Equipartition read_equipartition(const SlidingHistory& h) {
   return e;
 }
 
+double predicted_k(double stuck_share) {
+  const double p = std::clamp(stuck_share, 0.0, 1.0);
+  return PREDICTED_K * (1 - p) + PREDICTED_K_STUCK * p;
+}
+
+LessonCurve lesson_curve(const SlidingHistory& h, std::size_t points) {
+  LessonCurve c;
+  if (!h.has_data() || points == 0) return c;
+  const Equipartition e = read_equipartition(h);
+  if (e.gas != Equipartition::Gas::WARM) return c;
+  const std::size_t n = h.size();
+  points = std::min(points, n);
+  double k1 = 0, k2 = 0, kT = 0, stuck = 0;
+  std::size_t m = 0, next = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = h.value(0, i), b = h.value(1, i), t = h.part(SlidingHistory::KT, i);
+    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(t) && t > 0) {
+      k1 += a, k2 += b, kT += t, ++m;
+      stuck += h.part(SlidingHistory::STUCK, i) != 0 ? 1 : 0;
+    }
+    // The (next + 1)-th of `points` evenly spaced ends: (next + 1)·n / points.
+    if ((i + 1) * points < (next + 1) * n) continue;
+    ++next;
+    if (m == 0) continue;
+    const double share = static_cast<double>(m) / static_cast<double>(n);
+    c.times.push_back(h.time(i));
+    c.k[0].push_back(k1 / kT);
+    c.k[1].push_back(k2 / kT);
+    for (int d = 0; d < 2; ++d) c.error[d].push_back(e.dipoles[d].k_error / std::sqrt(share));
+    c.theory.push_back(predicted_k(stuck / static_cast<double>(m)));
+  }
+  return c;
+}
+
 std::string three_digits(double v) {
   if (!std::isfinite(v)) return "—";
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3g", v);
   return buf;
+}
+
+std::string engineering(double v) {
+  if (!std::isfinite(v)) return "—";
+  if (v == 0) return "0";
+  int power = 3 * static_cast<int>(std::floor(std::log10(std::abs(v)) / 3));
+  char buf[64];
+  const auto format = [&] {
+    const double mantissa = v / std::pow(10.0, power);
+    const int places = std::clamp(2 - static_cast<int>(std::floor(std::log10(std::abs(mantissa)))), 0, 2);
+    std::snprintf(buf, sizeof buf, "%.*f", places, mantissa);
+  };
+  format();
+  if (std::abs(std::strtod(buf, nullptr)) >= 1000) {  // 999.96 rounds up to the next power
+    power += 3;
+    format();
+  }
+  std::string out = buf;
+  if (out[0] == '-') out.replace(0, 1, "\u2212");
+  return power == 0 ? out : out + "\u00b7" + "10" + plot::superscript(power);
 }
 
 std::string two_decimals(double v) {
@@ -83,13 +140,15 @@ ReadoutTable readout_table(const Equipartition& e, bool ru) {
       break;
   }
   t.kT_line = "kT = " + three_digits(e.kT);
-  if (e.stuck_share > 0) {
-    t.stuck_note = ru ? "Пара слиплась на " + percent(e.stuck_share) + " окна: тогда одно тело, 1.5 kT на двоих"
-                      : "Stuck for " + percent(e.stuck_share) + " of the window: one body then, 1.5 kT for both";
+  const bool stuck = e.stuck_share > 0;
+  if (stuck) {
+    t.stuck_note = ru ? "Слиплись на " + percent(e.stuck_share) + " окна: одно тело, 1.5 kT на двоих — по 0.75"
+                      : "Stuck " + percent(e.stuck_share) + " of the window: one body, 1.5 kT for both, 0.75 each";
   }
   t.rows.push_back({"", "<K>/kT", ru ? "пост." : "transl.", ru ? "вращ." : "rot.", "σ/<K>"});
-  t.rows.push_back({ru ? "Теория" : "Theory", two_decimals(PREDICTED_K), two_decimals(PREDICTED_TRANSLATION),
-                    two_decimals(PREDICTED_ROTATION), two_decimals(PREDICTED_SPREAD)});
+  t.rows.push_back({ru ? "Теория" : "Theory", two_decimals(predicted_k(e.stuck_share)),
+                    stuck ? "—" : two_decimals(PREDICTED_TRANSLATION), stuck ? "—" : two_decimals(PREDICTED_ROTATION),
+                    stuck ? "—" : two_decimals(PREDICTED_SPREAD)});
   for (int n = 0; n < 2; ++n) {
     const Equipartition::Dipole& d = e.dipoles[static_cast<std::size_t>(n)];
     t.rows.push_back({(ru ? "Диполь " : "Dipole ") + std::to_string(n + 1), with_error(d.k, d.k_error),

@@ -33,10 +33,17 @@ void Readout::cell(SDL_Surface* screen, double scale, const std::string& text, d
     it = cells_.emplace(key, ui::render_line_within(ui::FONT_FAMILY, size, false, text, room)).first;
   }
   ui::blit_at(screen, it->second.get(), at);
+  const SDL_Rect here{at.x, at.y, it->second->w, it->second->h};
+  if (area_.w <= 0 || area_.h <= 0) {
+    area_ = here;
+  } else {
+    SDL_UnionRect(&area_, &here, &area_);
+  }
 }
 
 void Readout::draw(SDL_Surface* screen, double scale, const SlidingHistory& history, bool russian,
                    const std::string& seed_note) {
+  area_ = {};
   cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
   if (!history.has_data()) return;
   const ReadoutTable t = readout_table(read_equipartition(history), russian);

@@ -24,6 +24,8 @@ class Readout {
   // empty (nothing recorded since Start).
   void draw(SDL_Surface* screen, double scale, const SlidingHistory& history, bool russian,
             const std::string& seed_note = {});
+  // The window rectangle the last draw covered with text (empty: none).
+  const SDL_Rect& drawn_area() const { return area_; }
 
  private:
   // A line of text at design (x, y), no wider than up to `right` (a longer
@@ -31,6 +33,7 @@ class Readout {
   void cell(SDL_Surface* screen, double scale, const std::string& text, double x, double y, double right, double font);
   // Rendered cells, by room and text.
   std::unordered_map<std::string, gfx::SurfacePtr> cells_;
+  SDL_Rect area_{};
 };
 
 }  // namespace demo

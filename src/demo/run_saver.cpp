@@ -4,6 +4,8 @@
 //   [SECTION] Message
 #include "demo/run_saver.hpp"
 
+#include "demo/zip_archive.hpp"
+
 #include "chart/chart_backend.hpp"
 #include "chart/image_export.hpp"
 #include "platform/platform.hpp"
@@ -183,6 +185,7 @@ std::unique_ptr<SaveJob> prepare_save(const SlidingHistory& history, bool russia
     job->histograms->gas = &*job->gas;
     if (extras.view) job->view = drawn(build_distribution_chart(d, russian, *extras.view));
   }
+  job->slide = extras.slide;
   return job;
 }
 
@@ -221,12 +224,17 @@ SaveResult write_save(const fs::path& folder, const std::string& stem, const Sav
       look();
       if (job.view) write_png_file(temporary(".dist.part.png", "-distributions.png", &named.view), job.view.get());
     }
+    if (job.slide) {
+      look();
+      write_png_file(temporary(".slide.part.png", "-slide.png", &named.slide), job.slide.get());
+    }
     look();
     claim_names(folder, stem, files);
     result.csv = named.csv;
     result.png = named.png;
     result.histograms = named.histograms;
     result.view = named.view;
+    result.slide = named.slide;
     return result;
   } catch (const SaveFailure& f) {
     result.error = f.error;
@@ -267,8 +275,20 @@ SaveResult unprepared_save(const fs::path& folder, const std::exception& why) {
 void hand_over(const SaveResult& result) {
   if (!result.ok()) return;
   std::vector<fs::path> written{result.csv, result.png};
-  for (const fs::path& p : {result.histograms, result.view})
+  for (const fs::path& p : {result.histograms, result.view, result.slide})
     if (!p.empty()) written.push_back(p);
+  if (platform::hands_over_one_archive()) {
+    // One download of NAME.zip; should the archive fail, the files one by one.
+    const fs::path archive = result.csv.parent_path() / (result.csv.stem().string() + ".zip");
+    try {
+      zip_files(archive, written);
+      platform::hand_over_saved_files({archive});
+      return;
+    } catch (const std::exception&) {
+      std::error_code ignored;
+      fs::remove(archive, ignored);
+    }
+  }
   platform::hand_over_saved_files(written);
 }
 
@@ -317,9 +337,11 @@ SaveMessage save_message(const SaveResult& r, bool ru, bool downloads) {
     std::string tail = ".csv, .png";
     if (!r.histograms.empty()) tail += ", -histograms.csv";
     if (!r.view.empty()) tail += ", -distributions.png";
-    if (downloads) {
+    if (!r.slide.empty()) tail += ", -slide.png";
+    if (downloads) {  // one archive of the files (hand_over)
       const std::string stem = utf8(r.csv.stem());
-      return {ru ? "Сохранено в загрузки браузера: " : "Saved to the browser's downloads: ", stem, tail, stem.size()};
+      return {ru ? "Сохранено в загрузки браузера: " : "Saved to the browser's downloads: ", stem,
+              ".zip (" + tail + ")", stem.size()};
     }
     const fs::path named = r.csv.parent_path() / r.csv.stem();
     return {ru ? "Сохранено: " : "Saved: ", utf8(named), tail, last_parts(named, 2)};

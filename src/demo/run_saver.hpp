@@ -68,14 +68,16 @@ std::string save_stem(const std::tm& local);
 // What a save writes beside the run's CSV and chart, when given: the
 // lesson's histograms as NAME-histograms.csv (write_lesson_histograms), and
 // the distributions view as shown as NAME-distributions.png.
+// The slide-ready picture of the lesson, when given, as NAME-slide.png.
 struct SaveExtras {
   std::optional<DistributionData> histograms;
   std::optional<ChartSettings> view;  // needs `histograms`
+  std::shared_ptr<SDL_Surface> slide;
 };
 
 struct SaveResult {
-  std::filesystem::path csv, png;          // the files written; empty after a failure
-  std::filesystem::path histograms, view;  // the extras written; empty when not asked or after a failure
+  std::filesystem::path csv, png;                 // the files written; empty after a failure
+  std::filesystem::path histograms, view, slide;  // the extras written; empty when not asked or after a failure
   std::error_code error;                   // why nothing was written
   std::filesystem::path folder;            // the folder it was written to, or tried
   std::string detail;                      // the failure's own words, when it has no better code
@@ -96,6 +98,7 @@ struct SaveJob {
   std::optional<physics::Histogram> gas;
   std::optional<DistributionData> histograms;  // views of `lesson` and `gas`
   gfx::SurfacePtr view;                        // the distributions view, when asked for
+  std::shared_ptr<SDL_Surface> slide;          // the slide, when asked for
 };
 // On the thread that draws the charts (the plotting layer is not shared
 // between threads). Throws when the copy or a drawing fails.
@@ -135,11 +138,12 @@ void hand_over(const SaveResult& result);
 // too long, and of it the last `keep` bytes (the folder's last part and the
 // files' name) only when the rest alone cannot make it fit.
 //   "Сохранено: NAME.csv, .png"  /  "Saved: NAME.csv, .png"
-//   with the extras written: "..., -histograms.csv" and ", -distributions.png"
+//   with the extras written: "..., -histograms.csv", ", -distributions.png"
+//   and ", -slide.png"
 //   where the files go to the browser's downloads (platform::
 //   saves_are_downloads), NAME is the files' name alone:
-//   "Сохранено в загрузки браузера: NAME.csv, .png" / "Saved to the
-//   browser's downloads: NAME.csv, .png"
+//   "Сохранено в загрузки браузера: NAME.zip (.csv, .png)" / "Saved to the
+//   browser's downloads: NAME.zip (.csv, .png)"
 //   "Не удалось сохранить: <reason>"  /  "Could not save: <reason>"
 struct SaveMessage {
   std::string head, name, tail;

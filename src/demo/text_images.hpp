@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace demo {
 
@@ -22,10 +23,14 @@ class TextImages {
   // The image of `text`, owned by the cache; no wider than `max_width`
   // pixels when one is given.
   SDL_Surface* line(const std::string& text, int max_width = std::numeric_limits<int>::max());
+  // Lines that belong together (the statistics lines) at one size: the
+  // largest at which every one of them is no wider than `max_width`.
+  std::vector<SDL_Surface*> alike(const std::vector<std::string>& texts, int max_width);
 
  private:
   struct Rendered {
     int max_width = 0;
+    int size = 0;
     gfx::SurfacePtr image;
   };
   TTF_Font* font_;

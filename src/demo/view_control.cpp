@@ -17,12 +17,13 @@ struct Place {
 };
 // In the order of the actions: the two views, the three energies, the log
 // axis; the scenario list takes the strip's right end (x 720-995).
-constexpr std::array<Place, 6> PLACES{{{5, 140, "Энергии", "Energies"},
-                                       {145, 180, "Распределения", "Distributions"},
-                                       {335, 90, "Полная", "Total"},
-                                       {425, 90, "Поступ.", "Transl."},
-                                       {515, 90, "Вращат.", "Rot."},
-                                       {615, 95, "Лог. y", "Log y"}}};
+constexpr std::array<Place, 7> PLACES{{{5, 120, "Энергии", "Energies"},
+                                       {125, 160, "Распределения", "Distributions"},
+                                       {285, 95, "<K>/kT", "<K>/kT"},
+                                       {390, 80, "Полная", "Total"},
+                                       {470, 80, "Поступ.", "Transl."},
+                                       {550, 80, "Вращат.", "Rot."},
+                                       {640, 70, "Лог. y", "Log y"}}};
 
 bool plain_key(const SDL_Event& e, SDL_Keycode key) {
   return e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym == key &&
@@ -34,13 +35,14 @@ bool plain_key(const SDL_Event& e, SDL_Keycode key) {
 ViewControl::ViewControl(app::App& app) : app_(app) {}
 
 std::vector<ViewControl::Action> ViewControl::actions() const {
-  if (!settings.distributions) return {Action::ENERGIES, Action::DISTRIBUTIONS};
-  return {Action::ENERGIES, Action::DISTRIBUTIONS, Action::TOTAL, Action::TRANSLATION, Action::ROTATION, Action::LOG};
+  if (!settings.distributions) return {Action::ENERGIES, Action::DISTRIBUTIONS, Action::LESSON};
+  return {Action::ENERGIES, Action::DISTRIBUTIONS, Action::LESSON, Action::TOTAL,
+          Action::TRANSLATION,  Action::ROTATION,      Action::LOG};
 }
 
 const std::vector<ui::Button>& ViewControl::buttons() {
   const int key = (settings.distributions ? 1 : 0) | static_cast<int>(settings.energy) << 1 |
-                  (settings.log_y ? 1 : 0) << 3 | (app_.russian ? 1 : 0) << 4;
+                  (settings.log_y ? 1 : 0) << 3 | (app_.russian ? 1 : 0) << 4 | (settings.lesson ? 1 : 0) << 5;
   if (key == buttons_key_) return buttons_;
   buttons_.clear();
   for (const Action a : actions()) {
@@ -50,10 +52,13 @@ const std::vector<ui::Button>& ViewControl::buttons() {
     bool chosen = false;
     switch (a) {
       case Action::ENERGIES:
-        chosen = !settings.distributions;
+        chosen = !settings.distributions && !settings.lesson;
         break;
       case Action::DISTRIBUTIONS:
         chosen = settings.distributions;
+        break;
+      case Action::LESSON:
+        chosen = settings.lesson;
         break;
       case Action::TOTAL:
         chosen = settings.energy == EnergyKind::TOTAL;
@@ -77,10 +82,15 @@ const std::vector<ui::Button>& ViewControl::buttons() {
 void ViewControl::apply(Action action) {
   switch (action) {
     case Action::ENERGIES:
-      settings.distributions = false;
+      settings.distributions = settings.lesson = false;
       break;
     case Action::DISTRIBUTIONS:
       settings.distributions = true;
+      settings.lesson = false;
+      break;
+    case Action::LESSON:
+      settings.distributions = false;
+      settings.lesson = true;
       break;
     case Action::TOTAL:
       settings.energy = EnergyKind::TOTAL;
@@ -112,7 +122,11 @@ bool ViewControl::click(geo::Position p) {
 
 void ViewControl::handle_keys(const std::vector<SDL_Event>& batch) {
   for (const SDL_Event& e : batch) {
-    if (plain_key(e, SDLK_v)) settings.distributions = !settings.distributions;
+    if (plain_key(e, SDLK_v)) {  // energies → distributions → lesson → energies
+      const bool was_distributions = settings.distributions;
+      settings.distributions = !settings.distributions && !settings.lesson;
+      settings.lesson = was_distributions;
+    }
     if (plain_key(e, SDLK_l) && settings.distributions) settings.log_y = !settings.log_y;
   }
 }

@@ -1,9 +1,10 @@
 // The chart area's view control, in the free strip under the chart (design
-// x 5-710, y 1020-1070; the scenario list has the rest): "Энергии / Energies" and "Распределения /
-// Distributions" side by side, and with the distributions shown, the energy
-// they show (total, translational, rotational) and the log y axis. The key
-// V switches the view, L the log axis of the distributions (the screen
-// passes no keys while a value box takes the typing).
+// x 5-710, y 1020-1070; the scenario list has the rest): "Энергии /
+// Energies", "Распределения / Distributions" and "<K>/kT" (the lesson view)
+// side by side, and with the distributions shown, the energy they show
+// (total, translational, rotational) and the log y axis. The key V goes
+// through the three views, L switches the log axis of the distributions
+// (the screen passes no keys while a value box takes the typing).
 #pragma once
 
 #include "app/app.hpp"
@@ -34,7 +35,7 @@ class ViewControl {
 
  private:
   // What a button does, in the order of buttons().
-  enum class Action { ENERGIES, DISTRIBUTIONS, TOTAL, TRANSLATION, ROTATION, LOG };
+  enum class Action { ENERGIES, DISTRIBUTIONS, LESSON, TOTAL, TRANSLATION, ROTATION, LOG };
   void apply(Action action);
   std::vector<Action> actions() const;
 

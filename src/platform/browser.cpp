@@ -1,6 +1,6 @@
 // The browser (emscripten): the page's width, the main loop driven by the
 // page's animation frames, the program's end as a note in the page, saved
-// files as downloads. The page (web/shell.html) defines the
+// files as downloads (one archive a save), the page's language. The page (web/shell.html) defines the
 // Module.dipole* functions called here.
 #include "platform/platform.hpp"
 
@@ -84,6 +84,12 @@ bool fall_back_from_bad_options(const std::string& message) {
   const std::string line = "The address's options were not used: " + message;
   EM_ASM({ Module.dipoleNote(UTF8ToString($0)); }, line.c_str());
   return true;
+}
+
+bool hands_over_one_archive() { return true; }
+
+void set_language(const char* code) {
+  EM_ASM({ document.documentElement.lang = UTF8ToString($0); }, code);
 }
 
 void hand_over_saved_files(const std::vector<std::filesystem::path>& files) {

@@ -20,6 +20,10 @@ void end_program(int status) { std::exit(status); }
 
 void hand_over_saved_files(const std::vector<std::filesystem::path>&) {}
 
+bool hands_over_one_archive() { return false; }
+
+void set_language(const char*) {}
+
 bool fall_back_from_bad_options(const std::string&) { return false; }
 
 bool has_worker_threads() { return true; }

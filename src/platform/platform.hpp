@@ -256,6 +256,15 @@ FileRead read_regular_file(const std::filesystem::path& file, std::uintmax_t max
 // each of them, under its own name, in the order given (the files stay in
 // the program's in-memory file system as well).
 void hand_over_saved_files(const std::vector<std::filesystem::path>& files);
+// Whether the files of one save go to the user as one archive: in the
+// browser, where each file is a download the browser asks about; not on
+// the desktop.
+bool hands_over_one_archive();
+
+// The language the program shows ("ru", "en"), for what around the window
+// names it: the page's lang attribute in the browser; nothing on the
+// desktop.
+void set_language(const char* code);
 
 // Whether saved files end up in the browser's downloads (hand_over_saved_files)
 // rather than where they were written: the browser's build.

@@ -123,29 +123,55 @@ Stairs::Stairs(std::pair<Series, Series> xy, Rgba color, double linewidth)
   set_clip_on(true);
 }
 
+void Line2D::fill_outline(RendererBase& renderer, const Rgba& face) const {
+  Affine2D t;
+  const Path outline = scaled_path(renderer, t);
+  std::vector<Point> pts;
+  std::vector<Code> codes;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Point p = outline.vertex(i);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    pts.push_back(p);
+    codes.push_back(codes.empty() ? Code::MOVETO : Code::LINETO);
+  }
+  if (pts.size() <= 2) return;
+  pts.push_back(pts.front());
+  codes.push_back(Code::CLOSEPOLY);
+  auto gc = renderer.new_gc();
+  gc->set_foreground(face);
+  gc->set_linewidth(0);
+  renderer.draw_path(*gc, Path(std::move(pts), std::move(codes)), t, face);
+}
+
 void Stairs::draw(RendererBase& renderer) {
   if (!get_visible() || get_xdata().size() < 2) return;
-  auto gc = renderer.new_gc();
-  if (fill_.a > 0) {
-    Affine2D t;
-    const Path outline = scaled_path(renderer, t);
-    std::vector<Point> pts;
-    std::vector<Code> codes;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-      const Point p = outline.vertex(i);
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-      pts.push_back(p);
-      codes.push_back(codes.empty() ? Code::MOVETO : Code::LINETO);
-    }
-    if (pts.size() > 2) {
-      pts.push_back(pts.front());
-      codes.push_back(Code::CLOSEPOLY);
-      gc->set_foreground(fill_);
-      gc->set_linewidth(0);
-      renderer.draw_path(*gc, Path(std::move(pts), std::move(codes)), t, fill_);
-    }
-  }
+  if (fill_.a > 0) fill_outline(renderer, fill_);
   Line2D::draw(renderer);
+}
+
+// --- Band ------------------------------------------------------------------
+
+Band::Band(const std::vector<double>& x, const std::vector<double>& lo, const std::vector<double>& hi, Rgba face)
+    : Band(outline(x, lo, hi), face) {}
+
+Band::Band(std::pair<Series, Series> o, Rgba face) : Line2D(std::move(o.first), std::move(o.second), face, 1) {
+  set_zorder(1.8);  // under the lines
+  set_clip_on(true);
+}
+
+std::pair<Series, Series> Band::outline(const std::vector<double>& x, const std::vector<double>& lo,
+                                        const std::vector<double>& hi) {
+  if (x.size() != lo.size() || x.size() != hi.size()) throw std::invalid_argument("a band's curves differ in length");
+  // Along the upper curve, then back along the lower one.
+  std::vector<double> xs(x.begin(), x.end()), ys(hi.begin(), hi.end());
+  xs.insert(xs.end(), x.rbegin(), x.rend());
+  ys.insert(ys.end(), lo.rbegin(), lo.rend());
+  return {Series::copy_of(std::move(xs)), Series::copy_of(std::move(ys))};
+}
+
+void Band::draw(RendererBase& renderer) {
+  if (!get_visible() || get_xdata().size() < 3) return;
+  fill_outline(renderer, get_color());
 }
 
 // --- ErrorBars -----------------------------------------------------------

@@ -2,7 +2,7 @@
 // an animated flag (animated artists are left out of a normal draw and drawn
 // only by a canvas in blitting mode).
 //
-// Index: Artist · Rectangle (patches) · Text · Line2D · Stairs · ErrorBars ·
+// Index: Artist · Rectangle (patches) · Text · Line2D · Stairs · Band · ErrorBars ·
 //        FigureImage
 #pragma once
 
@@ -167,6 +167,8 @@ class Line2D : public Artist {
   // The points in display coordinates' input: through the axes' scale and,
   // clipped, inside its limits; the series themselves when neither applies.
   Path scaled_path(RendererBase& renderer, Affine2D& transform) const;
+  // Fills the polygon of the line's finite points in `face`.
+  void fill_outline(RendererBase& renderer, const Rgba& face) const;
 
  private:
   Series x_, y_;
@@ -198,6 +200,23 @@ class Stairs : public Line2D {
   Stairs(std::pair<Series, Series> outline, Rgba color, double linewidth);
   static std::pair<Series, Series> outline(const std::vector<double>& edges, const std::vector<double>& values);
   Rgba fill_{0, 0, 0, 0};
+};
+
+// =====================================================================
+// [SECTION] Band
+// =====================================================================
+// The area between two curves over the same x (an error band), filled in
+// one colour and clipped to its axes. A line, so that it has a legend entry.
+class Band : public Line2D {
+ public:
+  // The three must be equally long (std::invalid_argument).
+  Band(const std::vector<double>& x, const std::vector<double>& lo, const std::vector<double>& hi, Rgba face);
+  void draw(RendererBase& renderer) override;
+
+ private:
+  Band(std::pair<Series, Series> outline, Rgba face);
+  static std::pair<Series, Series> outline(const std::vector<double>& x, const std::vector<double>& lo,
+                                           const std::vector<double>& hi);
 };
 
 // =====================================================================

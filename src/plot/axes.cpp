@@ -38,9 +38,9 @@ void check_finite(std::optional<double> v) {
 Legend::Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string> labels, std::string loc,
                double fontsize)
     : Artist(5), axes_(axes), handles_(std::move(handles)), loc_(std::move(loc)), fontsize_(fontsize) {
-  static const std::array<std::string_view, 11> known{"best",         "upper right",  "upper left",  "lower left",
+  static const std::array<std::string_view, 12> known{"best",         "upper right",  "upper left",  "lower left",
                                                       "lower right",  "right",        "center left", "center right",
-                                                      "lower center", "upper center", "center"};
+                                                      "lower center", "upper center", "center", "outside right"};
   if (std::find(known.begin(), known.end(), loc_) == known.end())
     throw std::invalid_argument("unknown legend location: " + loc_);
   for (auto& l : labels) {
@@ -55,20 +55,32 @@ Legend::Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string
 
 // Rows of (line sample, label), spaced in units of the label's line height
 // `em`:  border 0.4, sample 2.0, gap 0.8, row gap 0.5, inset from the axes 0.5.
-Bbox Legend::get_window_extent(RendererBase& r) {
-  const Bbox ax = axes_->get_window_box(r);
-  double em = r.get_text_width_height_descent("Mg", default_font(fontsize_)).height;
+Legend::Size Legend::measure(RendererBase& r) const {
+  Size z{0, 0, r.get_text_width_height_descent("Mg", default_font(fontsize_)).height, {}};
   double text_w = 0;
-  std::vector<double> heights;
   for (const Text& t : texts_) {
     const TextExtent e = r.get_text_width_height_descent(t.get_text(), t.font());
     text_w = std::max(text_w, e.width);
-    heights.push_back(std::max(e.height, em));
+    z.rows.push_back(std::max(e.height, z.em));
   }
+  const double border = 0.4 * z.em, row_gap = 0.5 * z.em;
+  z.height = 2 * border;
+  for (std::size_t i = 0; i < z.rows.size(); ++i) z.height += z.rows[i] + (i > 0 ? row_gap : 0);
+  z.width = 2 * border + 2.0 * z.em + 0.8 * z.em + text_w;
+  return z;
+}
+
+double Legend::outside_room(RendererBase& r) const {
+  const Size z = measure(r);
+  return z.width + 0.5 * z.em;
+}
+
+Bbox Legend::get_window_extent(RendererBase& r) {
+  const Bbox ax = axes_->get_window_box(r);
+  const Size z = measure(r);
+  const double em = z.em, w = z.width, h = z.height;
+  const std::vector<double>& heights = z.rows;
   const double border = 0.4 * em, sample = 2.0 * em, gap = 0.8 * em, row_gap = 0.5 * em, inset = 0.5 * em;
-  double h = 2 * border;
-  for (std::size_t i = 0; i < heights.size(); ++i) h += heights[i] + (i > 0 ? row_gap : 0);
-  const double w = 2 * border + sample + gap + text_w;
 
   const std::string loc = loc_ == "best" ? "upper right" : loc_;
   double x0 = ax.x0 + (ax.width() - w) / 2;  // centred unless a side is named
@@ -77,6 +89,7 @@ Bbox Legend::get_window_extent(RendererBase& r) {
   if (loc.find("right") != std::string::npos) x0 = ax.x1 - inset - w;
   if (loc.find("upper") != std::string::npos) y0 = ax.y1 - inset - h;
   if (loc.find("lower") != std::string::npos) y0 = ax.y0 + inset;
+  if (outside()) x0 = ax.x1 + inset, y0 = ax.y1 - h;
   const Bbox box{x0, y0, x0 + w, y0 + h};
   frame_.set_bounds(box);
 
@@ -115,6 +128,14 @@ void Legend::draw(RendererBase& r) {
       Text greyed = texts_[i];
       greyed.set_color(HIDDEN_ENTRY_COLOR);
       greyed.draw(r);
+      // Struck through, in the text's grey made darker: "switched off" in
+      // any colour vision and on a washed-out projector.
+      const Bbox t = greyed.get_window_extent(r);
+      const double mid = (t.y0 + t.y1) / 2;
+      auto gc = r.new_gc();
+      gc->set_foreground({0.45, 0.45, 0.45, 1});
+      gc->set_linewidth(std::max(1.0, fontsize_ / 8));
+      r.draw_path(*gc, Path({{t.x0, mid}, {t.x1, mid}}), Affine2D{});
     } else {
       texts_[i].draw(r);
     }
@@ -217,6 +238,17 @@ Stairs& Axes::stairs(const std::vector<double>& edges, const std::vector<double>
   return made;
 }
 
+Band& Axes::fill_between(const std::vector<double>& x, const std::vector<double>& lo, const std::vector<double>& hi,
+                         std::string_view color) {
+  auto band = std::make_unique<Band>(x, lo, hi, to_rgba(color));
+  Band& made = *band;
+  band->set_axes(this);
+  band->set_figure(parent_);
+  lines_.push_back(std::move(band));
+  laid_out_ = false;
+  return made;
+}
+
 ErrorBars& Axes::errorbar(std::vector<double> x, std::vector<double> y, std::vector<double> err, std::string_view color,
                           double linewidth, double cap) {
   auto bars =
@@ -231,6 +263,12 @@ Text& Axes::set_xlabel(std::string text, std::optional<double> fontsize) {
   xaxis_.label_.set_text(std::move(text));
   if (fontsize) xaxis_.label_.set_fontsize(*fontsize);
   return xaxis_.label_;
+}
+
+Text& Axes::set_ylabel(std::string text, std::optional<double> fontsize) {
+  yaxis_.label_.set_text(std::move(text));
+  if (fontsize) yaxis_.label_.set_fontsize(*fontsize);
+  return yaxis_.label_;
 }
 
 Text& Axes::set_title(std::string text, std::optional<double> fontsize) {
@@ -418,10 +456,15 @@ void Axes::layout(RendererBase& r) {
     const double title_h = title_.get_text().empty()
                                ? yl.height / 2
                                : r.get_text_width_height_descent(title_.get_text(), title_.font()).height + title_pad;
+    const Text& ylabel = yaxis_.label_;
+    const double ylabel_h = ylabel.get_text().empty()
+                                ? 0
+                                : r.get_text_width_height_descent(ylabel.get_text(), ylabel.font()).height + label_pad;
     const double left = outer + yl.width + tick_pad + tick;
     const double bottom = outer + xlabel_h + xl.height + tick_pad + tick;
-    const double right = outer + xl.width / 2;
-    const double top = outer + title_h;
+    double right = outer + xl.width / 2;
+    if (legend_ && legend_->get_visible() && legend_->outside()) right = outer + legend_->outside_room(r);
+    const double top = outer + title_h + ylabel_h;
     box = area.shrunk(std::min(left, area.width() / 2 - 1), std::min(bottom, area.height() / 2 - 1),
                       std::min(right, area.width() / 2 - 1), std::min(top, area.height() / 2 - 1));
   }
@@ -438,7 +481,7 @@ void Axes::place_texts(RendererBase& r, const Bbox& box) {
   const FontProperties tick_font = default_font(rc().font_size);
   const Affine2D t = box_to_box({xlim_.lo, ylim_.lo, xlim_.hi, ylim_.hi}, box);
 
-  double xtick_h = 0;
+  double xtick_h = 0, ytick_w = 0;
   xaxis_.tick_labels_.clear();
   for (std::size_t i = 0; i < xaxis_.ticks_.values.size(); ++i) {
     Text l({t.apply({xaxis_.ticks_.values[i], 0}).x, box.y0 - tick - tick_pad}, xaxis_.ticks_.labels[i], "center",
@@ -452,12 +495,19 @@ void Axes::place_texts(RendererBase& r, const Bbox& box) {
     Text l({box.x0 - tick - tick_pad, t.apply({0, yaxis_.ticks_.values[i]}).y}, yaxis_.ticks_.labels[i], "right",
            "center");
     l.font() = tick_font;
+    ytick_w = std::max(ytick_w, r.get_text_width_height_descent(l.get_text(), tick_font).width);
     yaxis_.tick_labels_.push_back(std::move(l));
   }
+  yaxis_.label_.set_ha("left");
+  yaxis_.label_.set_va("bottom");
+  yaxis_.label_.set_position({box.x0 - tick - tick_pad - ytick_w, box.y1 + label_pad});
   xaxis_.label_.set_ha("center");
   xaxis_.label_.set_va("top");
   xaxis_.label_.set_position({(box.x0 + box.x1) / 2, box.y0 - tick - tick_pad - xtick_h - label_pad});
-  title_.set_position({(box.x0 + box.x1) / 2, box.y1 + title_pad});
+  double title_y = box.y1 + title_pad;
+  if (!yaxis_.label_.get_text().empty())
+    title_y += r.get_text_width_height_descent(yaxis_.label_.get_text(), yaxis_.label_.font()).height + label_pad;
+  title_.set_position({(box.x0 + box.x1) / 2, title_y});
   for (auto& [at, text] : texts_) text->set_position({box.x0 + at.x * box.width(), box.y0 + at.y * box.height()});
 }
 

@@ -39,8 +39,11 @@ namespace plot {
 // A framed list of (line sample, label) rows at a named location inside
 // the axes: "upper left", "upper right", "lower left", "lower right",
 // "upper center", "lower center", "center left", "center right", "right",
-// "center", and "best" (taken as "upper right"). The row of a line that is
-// not visible stays, greyed: sample and label in HIDDEN_ENTRY_COLOR.
+// "center", and "best" (taken as "upper right"); or "outside right", beside
+// the axes box, its top at the box's top, the box narrowed to make room, so
+// that the legend never covers the data. The row of a line that is not
+// visible stays, greyed and struck through: sample and label in
+// HIDDEN_ENTRY_COLOR, a line across the label.
 class Legend : public Artist {
  public:
   Legend(Axes* axes, std::vector<Line2D*> handles, std::vector<std::string> labels, std::string loc, double fontsize);
@@ -51,6 +54,9 @@ class Legend : public Artist {
 
   // Lays the legend out; returns the frame's display box.
   Bbox get_window_extent(RendererBase& renderer);
+  bool outside() const { return loc_ == "outside right"; }
+  // The room it takes beside the axes when outside: its width and the gap.
+  double outside_room(RendererBase& renderer) const;
   // The display boxes of the rows, one per label, from the last layout
   // (get_window_extent or draw; empty before). They tile the frame from top
   // to bottom: each row reaches halfway into the gaps beside it, the first
@@ -68,6 +74,11 @@ class Legend : public Artist {
   std::string loc_;
   double fontsize_;
   Rectangle frame_;
+  struct Size {
+    double width, height, em;
+    std::vector<double> rows;
+  };
+  Size measure(RendererBase& renderer) const;
   std::vector<std::pair<Point, Point>> samples_;  // line sample ends, display coordinates
   std::vector<Bbox> rows_;                        // row boxes, display coordinates
 };
@@ -128,10 +139,17 @@ class Axes : public Artist {
   // A histogram's outline (values over the bins between edges) as a line of
   // these axes: in the legend and the automatic limits like any other.
   Stairs& stairs(const std::vector<double>& edges, const std::vector<double>& values, std::string_view color);
+  // The area between lo and hi over x, filled in `color` under the lines.
+  Band& fill_between(const std::vector<double>& x, const std::vector<double>& lo, const std::vector<double>& hi,
+                     std::string_view color);
   // Error bars of ±err at the points (x, y), `cap` points wide.
   ErrorBars& errorbar(std::vector<double> x, std::vector<double> y, std::vector<double> err, std::string_view color,
                       double linewidth, double cap = 4);
   Text& set_xlabel(std::string text, std::optional<double> fontsize = std::nullopt);
+  // The y axis' label: the renderer writes text horizontally only, so it
+  // stands in a row of its own above the axes box, from the y tick labels'
+  // left edge, under the title.
+  Text& set_ylabel(std::string text, std::optional<double> fontsize = std::nullopt);
   Text& set_title(std::string text, std::optional<double> fontsize = std::nullopt);
   // Fixes either limit; a limit left unset stays automatic. Throws
   // std::invalid_argument for a limit that is not finite.

@@ -1,6 +1,8 @@
 #include "ticks.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 
@@ -28,7 +30,7 @@ Ticks nice_ticks(double lo, double hi, int max_bins) {
   const double raw = (hi - lo) / max_bins;
   const double scale = std::pow(10.0, std::floor(std::log10(raw)));
   double mult = 10;
-  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
     if (m * scale >= raw * (1 - 1e-9)) {
       mult = m;
       break;
@@ -72,15 +74,47 @@ bool all_zero_digits(const std::string& s) {
 
 }  // namespace
 
+std::string superscript(int exponent) {
+  static constexpr std::array<const char*, 10> DIGITS{"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                                      "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  std::string out = exponent < 0 ? "\u207b" : "";
+  const std::string digits = std::to_string(exponent < 0 ? -static_cast<long>(exponent) : exponent);
+  for (const char d : digits) out += DIGITS[static_cast<std::size_t>(d - '0')];
+  return out;
+}
+
+std::string scientific(double value, int places) {
+  if (!std::isfinite(value)) return "";
+  if (value == 0) return "0";
+  int k = static_cast<int>(std::floor(std::log10(std::abs(value))));
+  places = std::clamp(places, 0, 15);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", places, value / std::pow(10.0, k));
+  // A mantissa that rounds up to 10 belongs to the next power.
+  if (std::abs(std::strtod(buf, nullptr)) >= 10) {
+    ++k;
+    std::snprintf(buf, sizeof buf, "%.*f", places, value / std::pow(10.0, k));
+  }
+  std::string digits(buf);
+  if (digits.find('.') != std::string::npos) {  // no trailing zeros: 1.50 → 1.5, 1.0 → 1
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') digits.pop_back();
+  }
+  std::string mantissa = with_minus_sign(digits);
+  const std::string power = "10" + superscript(k);
+  if (mantissa == "1") return power;
+  if (mantissa == "\u22121") return "\u2212" + power;
+  return mantissa + "\u00b7" + power;
+}
+
 namespace {
 
-std::string power_label(int mantissa, int exponent) {
+bool plain_range(double v) { return v >= 1e-3 && v < 1e5; }
+
+std::string power_label(int mantissa, int exponent, bool plain) {
+  if (!plain) return scientific(mantissa * std::pow(10.0, exponent), 0);
   char buf[32];
-  if (exponent >= -3 && exponent <= 4) {
-    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, -exponent), mantissa * std::pow(10.0, exponent));
-  } else {
-    std::snprintf(buf, sizeof buf, "%de%d", mantissa, exponent);
-  }
+  std::snprintf(buf, sizeof buf, "%.*f", std::max(0, -exponent), mantissa * std::pow(10.0, exponent));
   return buf;
 }
 
@@ -91,6 +125,7 @@ Ticks log_ticks(double lo, double hi, int max_bins) {
   if (!(std::isfinite(lo) && std::isfinite(hi)) || !(hi > lo) || hi - lo > 600) return t;
   const int first = static_cast<int>(std::ceil(lo - 1e-9)), last = static_cast<int>(std::floor(hi + 1e-9));
   const int decades = last - first + 1;
+  std::vector<std::pair<int, int>> marks;  // mantissa, exponent
   if (decades >= 2) {
     int every = 1;
     for (const int e : {1, 2, 5, 10, 20, 50, 100}) {
@@ -98,22 +133,25 @@ Ticks log_ticks(double lo, double hi, int max_bins) {
       if ((decades - 1) / e <= std::max(1, max_bins)) break;
     }
     const int start = static_cast<int>(std::ceil(first / static_cast<double>(every))) * every;
-    for (int k = start; k <= last; k += every) {
-      t.values.push_back(k);
-      t.labels.push_back(power_label(1, k));
-    }
+    for (int k = start; k <= last; k += every) marks.push_back({1, k});
     t.step = every;
-    return t;
-  }
-  // Within a decade or two: 1, 2 and 5 of each decade.
-  t.step = std::log10(2.0);
-  for (int k = first - 1; k <= last; ++k) {
-    for (const int m : {1, 2, 5}) {
-      const double v = k + std::log10(static_cast<double>(m));
-      if (v < lo - 1e-9 || v > hi + 1e-9) continue;
-      t.values.push_back(v);
-      t.labels.push_back(power_label(m, k));
+  } else {
+    // Within a decade or two: 1, 2 and 5 of each decade.
+    t.step = std::log10(2.0);
+    for (int k = first - 1; k <= last; ++k) {
+      for (const int m : {1, 2, 5}) {
+        const double v = k + std::log10(static_cast<double>(m));
+        if (v < lo - 1e-9 || v > hi + 1e-9) continue;
+        marks.push_back({m, k});
+      }
     }
+  }
+  // One style for the whole axis: plain decimals only when every label can be one.
+  const bool plain = std::all_of(marks.begin(), marks.end(),
+                                 [](const auto& m) { return plain_range(m.first * std::pow(10.0, m.second)); });
+  for (const auto& [m, k] : marks) {
+    t.values.push_back(k + std::log10(static_cast<double>(m)));
+    t.labels.push_back(power_label(m, k, plain));
   }
   return t;
 }
@@ -126,9 +164,10 @@ std::string tick_label(double value, double step, double max_abs) {
     const int e = static_cast<int>(std::floor(std::log10(max_abs) + 1e-12));
     if (e >= 5 || e <= -4) {
       if (std::abs(value) < 1e-9 * step) return "0";
-      const int places = places_for(step, e);
-      std::snprintf(buf, sizeof buf, "%.*fe%d", places, value / std::pow(10.0, e), e);
-      return with_minus_sign(buf);
+      // Each label its own power, the mantissa as many places as the step
+      // needs there.
+      const int k = static_cast<int>(std::floor(std::log10(std::abs(value)) + 1e-12));
+      return scientific(value, places_for(step, k));
     }
   }
   std::snprintf(buf, sizeof buf, "%.*f", places_for(step, 0), value);

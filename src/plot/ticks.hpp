@@ -1,5 +1,7 @@
 // Axis limits and ticks: automatic limits with a margin, "nice" tick steps
-// (1, 2, 2.5, 5 × 10^k) and tidy labels.
+// (1, 2, 5 × 10^k) and tidy labels, in one style on every axis: plain
+// decimals, or from 10^5 up and below 10^-3 a mantissa and a power of ten
+// ("2·10⁷", "10⁻⁴", "−1.5·10⁸").
 #pragma once
 
 #include <string>
@@ -34,13 +36,23 @@ Ticks nice_ticks(double lo, double hi, int max_bins);
 // fifth one when more than `max_bins` + 1 would stand; with fewer than two
 // decades inside, the 2s and 5s of each decade too. `step` is the smallest
 // distance between neighbours, in decades. Labels are the data values:
-// plain decimals from 0.001 to 10000 ("0.01", "20"), else "1e-5".
+// plain decimals when every label is between 0.001 and 10000 ("0.01",
+// "20"), else every label a power of ten ("10⁻⁵", "2·10⁻⁴", "10⁰").
 Ticks log_ticks(double lo, double hi, int max_bins);
 
 // The label of `value` among ticks `step` apart, the largest of them
 // `max_abs` in magnitude. Plain decimals with as many places as the step
-// needs; from 10^5 up and below 10^-3, a mantissa with a shared exponent
-// ("−8.05e7"). Negative numbers use the minus sign U+2212.
+// needs; when the largest is from 10^5 up or below 10^-3, each label a
+// mantissa and its own power of ten ("−8.05·10⁷", "10⁸"). Negative numbers
+// use the minus sign U+2212.
 std::string tick_label(double value, double step, double max_abs);
+
+// `value` as a mantissa of at most `places` decimals (no trailing zeros)
+// and a power of ten in superscript digits: "2·10⁷", "−1.5·10⁻⁴"; a
+// mantissa of 1 is left out ("10⁸"). "0" for 0, "" when not finite.
+std::string scientific(double value, int places);
+
+// An exponent in superscript digits ("⁷", "⁻¹²").
+std::string superscript(int exponent);
 
 }  // namespace plot

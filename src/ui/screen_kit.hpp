@@ -29,6 +29,8 @@ gfx::SurfacePtr render_line(TTF_Font* font, std::string_view text);
 // line fits (1 pixel at the least, which may still be wider).
 gfx::SurfacePtr render_line_within(std::string_view family, int pixel_size, bool bold, std::string_view text,
                                    int max_width);
+// The size render_line_within draws `text` at.
+int size_within(std::string_view family, int pixel_size, bool bold, std::string_view text, int max_width);
 
 // Copies `image` onto `target` with its top-left corner at `pos`.
 void blit_at(SDL_Surface* target, SDL_Surface* image, geo::Position pos);

@@ -462,31 +462,32 @@ TEST_F(DemoScreenTest, StatisticsLinesShowTruncatedMeanAndDeviationOrTheirFallba
   app_->russian = false;
   DemoScreen& d = make(o);
   d._update_screen();
-  EXPECT_EQ(d.strings[10], "Средняя кин. энергия 1 диполя: 0");
-  EXPECT_EQ(d.eng_strings[13], "Standard dev. of 2 dipole: 0");
+  EXPECT_EQ(d.strings[10], "Средняя кин. энергия 1 диполя: 0 ед.");
+  EXPECT_EQ(d.eng_strings[13], "Standard dev. of 2 dipole: 0 units");
 
   click(d, "Start");
   for (int i = 0; i < 4; ++i) d._update_screen();
   d.update_statistics();
-  // mean 25.5, population deviation sqrt(142.25) = 11.92...
-  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 25");
-  EXPECT_EQ(d.eng_strings[11], "Standard dev. of 1 dipole: 11");
-  EXPECT_EQ(d.eng_strings[12], "Average kin. energy of 2 dipole: 5");
-  EXPECT_EQ(d.eng_strings[13], "Standard dev. of 2 dipole: 0");
-  EXPECT_EQ(d.strings[10], "Средняя кин. энергия 1 диполя: 25");
-  EXPECT_EQ(d.strings[11], "Стандарт. отклон. кин. энергии 1 диполя: 11");
-  EXPECT_EQ(d.strings[12], "Средняя кин. энергия 2 диполя: 5");
-  EXPECT_EQ(d.strings[13], "Стандарт. отклон. кин. энергии 2 диполя: 0");
+  // mean 25.5, population deviation sqrt(135.25) = 11.63..., in
+  // engineering notation with three digits and the unit.
+  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 25.5 units");
+  EXPECT_EQ(d.eng_strings[11], "Standard dev. of 1 dipole: 11.6 units");
+  EXPECT_EQ(d.eng_strings[12], "Average kin. energy of 2 dipole: 5.00 units");
+  EXPECT_EQ(d.eng_strings[13], "Standard dev. of 2 dipole: 0 units");
+  EXPECT_EQ(d.strings[10], "Средняя кин. энергия 1 диполя: 25.5 ед.");
+  EXPECT_EQ(d.strings[11], "Стандарт. отклон. кин. энергии 1 диполя: 11.6 ед.");
+  EXPECT_EQ(d.strings[12], "Средняя кин. энергия 2 диполя: 5.00 ед.");
+  EXPECT_EQ(d.strings[13], "Стандарт. отклон. кин. энергии 2 диполя: 0 ед.");
 
   // One value that is not finite: all four lines fall back, both languages.
   k2 = std::numeric_limits<double>::quiet_NaN();
   d._update_screen();
   d.update_statistics();
   EXPECT_EQ(d.mode, ACTIVATED);
-  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 0");
-  EXPECT_EQ(d.eng_strings[11], "Standard dev. of 1 dipole: 0");
-  EXPECT_EQ(d.strings[11], "Стандарт. отклон. кин. энергии 1 диполя: 0");
-  EXPECT_EQ(d.strings[12], "Средняя кин. энергия 2 диполя: 0");
+  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 0 units");
+  EXPECT_EQ(d.eng_strings[11], "Standard dev. of 1 dipole: 0 units");
+  EXPECT_EQ(d.strings[11], "Стандарт. отклон. кин. энергии 1 диполя: 0 ед.");
+  EXPECT_EQ(d.strings[12], "Средняя кин. энергия 2 диполя: 0 ед.");
 
   // The frame of a new Start computes from the reset history: zeros; the
   // frame's own step then leaves one point at time 0.0001.
@@ -494,7 +495,7 @@ TEST_F(DemoScreenTest, StatisticsLinesShowTruncatedMeanAndDeviationOrTheirFallba
   d._update_screen();
   click(d, "Start");
   d._update_screen();
-  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 0");
+  EXPECT_EQ(d.eng_strings[10], "Average kin. energy of 1 dipole: 0 units");
   EXPECT_EQ(d.history.size(), 1u);
   EXPECT_EQ(d.history.time(0), 0.0001);
 }
@@ -546,7 +547,7 @@ TEST_F(DemoScreenTest, AFailingStepEndsTheRunAndKeepsTheHistory) {
   ::unsetenv("DIPOLE_SAVE_DIR");
   const auto written = std::distance(fs::directory_iterator(dir), fs::directory_iterator{});
   fs::remove_all(dir);
-  EXPECT_EQ(written, 3) << "the CSV, the chart's PNG and the histograms";
+  EXPECT_EQ(written, 4) << "the CSV, the chart's PNG, the histograms and the slide";
   EXPECT_NE(d.save_line(), "Run stopped: the potential energy rose above the total.");
   EXPECT_FALSE(d.save_line().empty());
 }
@@ -712,7 +713,8 @@ int count_color(const SDL_Surface* s, SDL_Color c, SDL_Rect area) {
 geo::Position centre(const SDL_Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 
 TEST_F(DemoScreenTest, APressOnALegendRowHidesAndShowsItsSeriesAtEveryScale) {
-  const std::array<SDL_Color, 4> colors{SDL_Color{255, 215, 0, 255}, SDL_Color{0, 128, 0, 255},
+  // Dipole 1's translucent gold as it lies on white.
+  const std::array<SDL_Color, 4> colors{SDL_Color{255, 227, 77, 255}, SDL_Color{0, 128, 0, 255},
                                         SDL_Color{128, 0, 128, 255}, SDL_Color{165, 42, 42, 255}};
   const SDL_Color grey{191, 191, 191, 255};  // a hidden row's sample and label
   for (int display_width : {1920, 960}) {
@@ -827,13 +829,19 @@ TEST_F(DemoScreenTest, AStatisticsLineWithALongNumberEndsBeforeTheParameterColum
   for (int i = 0; i < 4; ++i) d._update_screen();
   enter(d, PAUSED);
   d._update_screen();
-  ASSERT_EQ(d.strings[13], "Стандарт. отклон. кин. энергии 2 диполя: 1000000000000000");
+  ASSERT_EQ(d.strings[13], "Стандарт. отклон. кин. энергии 2 диполя: 1.00·10¹⁵ ед.");
+  // The same line is longer than its room at full size, so all four are
+  // drawn smaller, at one size: their first letters (each a capital С) are
+  // equally high.
   const auto at_full = full_size_line(d.strings[13]);
   const SDL_Rect full = ink(at_full.get(), 0, 0, at_full->w, at_full->h);
-  ASSERT_GT(1000 + full.x + full.w, 1600);
+  ASSERT_GT(1000 + full.x + full.w, 1590);
   const SDL_Rect line = ink(app_->screen, 1000, 750, 1700, 780);
-  EXPECT_EQ(line.x, 1000 + full.x);
   EXPECT_LT(line.x + line.w, 1590);
+  std::vector<int> heights;
+  for (int row = 0; row < 4; ++row) heights.push_back(ink(app_->screen, 1000, 660 + 30 * row, 1012, 690 + 30 * row).h);
+  EXPECT_LT(heights[0], full.h);
+  EXPECT_EQ(heights, std::vector<int>(4, heights[0]));
 }
 
 // A gas that does not fit its start grid: dipole-sim refuses it, and so does
@@ -978,9 +986,19 @@ TEST_F(DemoScreenTest, TheViewControlSwitchesTheChartAreaByClickAndKeyAndKeepsIt
   press_at(d, {rotation->rect.left + 5, rotation->rect.top + 5});
   EXPECT_EQ(d.chart_settings.energy, demo::EnergyKind::ROTATION);
 
-  // V back to the energies: the chart as it was, pixel for pixel.
+  // V on to the lesson view, and again back to the energies: the chart as
+  // it was, pixel for pixel.
   d.handle_events({sdl_test::key(SDLK_v)});
   EXPECT_FALSE(d.chart_settings.distributions);
+  EXPECT_TRUE(d.chart_settings.lesson);
+  ASSERT_NE(button("<K>/kT"), nullptr);
+  EXPECT_EQ(button("<K>/kT")->button_color, ui::CHOSEN_BUTTON_COLOR);
+  d._update_screen();
+  const std::vector<Uint32> lesson = chart_pixels();
+  EXPECT_NE(lesson, energies);
+  EXPECT_NE(lesson, distributions);
+  d.handle_events({sdl_test::key(SDLK_v)});
+  EXPECT_FALSE(d.chart_settings.distributions || d.chart_settings.lesson);
   d._update_screen();
   EXPECT_EQ(chart_pixels(), energies);
   // L does nothing there; V while a value box takes the typing is no switch.

@@ -3,6 +3,7 @@
 #include "demo/energy_chart.hpp"
 
 #include "chart/chart_backend.hpp"
+#include "chart/chart_renderer.hpp"
 #include "chart/image_export.hpp"
 #include "plot/backend.hpp"
 #include "plot/rc.hpp"
@@ -164,23 +165,34 @@ TEST_F(EnergyChartTest, TextsFollowTheLanguageFlag) {
   struct Case {
     bool russian;
     const char* xlabel;
+    const char* ylabel;
     const char* title;
     std::vector<std::string> legend;
   };
-  for (const Case& c :
-       {Case{true, "Время, сек.", "Энергии диполей", {"диполь 1 (кин.)", "диполь 2 (кин.)", "Потенц.", "Полная"}},
-        Case{false, "Time, sec.", "Dipoles' energies", {"dipole 1 (kin)", "dipole 2 (kin)", "Poten.", "Full"}}}) {
+  // The time in the time-warp line's units, the energy with its unit,
+  // "Total" as the distributions' buttons say it, the legend beside the plot.
+  for (const Case& c : {Case{true,
+                             "Время (ед. времени)",
+                             "Энергия (ед. модели)",
+                             "Энергии диполей",
+                             {"диполь 1 (кин.)", "диполь 2 (кин.)", "Потенц.", "Полная"}},
+                        Case{false,
+                             "Time (time units)",
+                             "Energy (simulation units)",
+                             "Dipoles' energies",
+                             {"dipole 1 (kin)", "dipole 2 (kin)", "Poten.", "Total"}}}) {
     plot::Axes& ax = build(h, c.russian);
     EXPECT_EQ(ax.xaxis().label().get_text(), c.xlabel);
     EXPECT_EQ(ax.xaxis().label().font().size, 15);
+    EXPECT_EQ(ax.yaxis().label().get_text(), c.ylabel);
     EXPECT_EQ(ax.title().get_text(), c.title);
     EXPECT_EQ(ax.title().font().size, 15);
     ASSERT_NE(ax.get_legend(), nullptr);
-    EXPECT_EQ(ax.get_legend()->get_loc(), "upper left");
+    EXPECT_EQ(ax.get_legend()->get_loc(), "outside right");
     std::vector<std::string> got;
     for (const auto& t : ax.get_legend()->get_texts()) {
       got.push_back(t.get_text());
-      EXPECT_EQ(t.font().size, 15);
+      EXPECT_EQ(t.font().size, 12);
     }
     EXPECT_EQ(got, c.legend);
     ASSERT_EQ(ax.get_lines().size(), 4u);
@@ -196,9 +208,23 @@ TEST_F(EnergyChartTest, DrawsTheFourColoursAtItsPlaceAndReleasesTheFigure) {
   demo::draw_energy_chart(window.get(), 0, 500, h.view(), false);
   EXPECT_TRUE(plot::get_all_fig_managers().empty());
   const SDL_Rect chart{0, 500, 1000, 500};
-  for (SDL_Color c : {SDL_Color{255, 215, 0, 255}, SDL_Color{0, 128, 0, 255}, SDL_Color{128, 0, 128, 255},
-                      SDL_Color{165, 42, 42, 255}})
-    EXPECT_GT(count_color(window.get(), c, chart), 500) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  // Dipole 1 is translucent gold over dipole 2: gold on white, its mix with
+  // green where the two meet; then green, purple, brown.
+  for (SDL_Color c : {SDL_Color{255, 227, 77, 255}, SDL_Color{178, 189, 0, 255}, SDL_Color{0, 128, 0, 255},
+                      SDL_Color{128, 0, 128, 255}, SDL_Color{165, 42, 42, 255}})
+    EXPECT_GT(count_color(window.get(), c, chart), 100) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  // The legend beside the plot, never on its data: the frame of the legend
+  // lies right of the axes box.
+  {
+    plot::Figure& fig = demo::build_energy_chart(h.view(), false);
+    demo::CloseFigure release{fig};
+    demo::draw_figure(fig);
+    plot::Axes& ax = *fig.axes().at(0);
+    chart::ChartRenderer laid_out(100);  // the layout of the draw stands; nothing is measured anew
+    const plot::Bbox box = ax.get_window_box(laid_out);
+    ASSERT_EQ(ax.get_legend()->get_entry_extents().size(), 4u);
+    for (const plot::Bbox& row : ax.get_legend()->get_entry_extents()) EXPECT_GT(row.x0, box.x1);
+  }
   // Nothing outside the chart's 1000 × 500 pixels changed.
   const SDL_Color bg{10, 20, 30, 255};
   EXPECT_EQ(count_color(window.get(), bg, {0, 0, 1200, 500}), 1200 * 500);

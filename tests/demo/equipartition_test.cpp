@@ -125,8 +125,11 @@ TEST(Equipartition, RatiosSpreadAndStuckShareOfAHandMadeWindow) {
     EXPECT_NE(t.stuck_note.find("25%"), std::string::npos);
     ASSERT_EQ(t.rows.size(), 4u);  // heads, predictions, two dipoles
     EXPECT_EQ(t.rows[0][1], "<K>/kT");
+    // Stuck a quarter of the window: 1.5 · 0.75 + 0.75 · 0.25; the parts a
+    // rigid pair shares out by its shape are not predicted.
     EXPECT_EQ((std::array{t.rows[1][1], t.rows[1][2], t.rows[1][3], t.rows[1][4]}),
-              (std::array<std::string, 4>{"1.50", "1.00", "0.50", "0.82"}));
+              (std::array<std::string, 4>{"1.31", "—", "—", "—"}));
+    EXPECT_NE(t.stuck_note.find("0.75"), std::string::npos);
     EXPECT_EQ(t.rows[2][1], "—") << "four points: no error yet, so no figure";
     EXPECT_EQ(t.rows[2][2], "1.00");
     EXPECT_EQ(t.rows[3][4], "0.50");
@@ -174,3 +177,44 @@ TEST(Equipartition, WithoutGasOrWithAGasAtRestOneLineSaysThereIsNoTemperature) {
 }
 
 }  // namespace
+
+// The theory of the lesson: 1.5 free, 0.75 a dipole stuck, the mix by the
+// stuck share between; the curve gives it for each stretch from the
+// window's start, beside each dipole's own <K>/kT.
+TEST(Equipartition, TheTheoryLineOfFreeStuckAndMixedWindows) {
+  for (const auto& [share, k] : {std::pair{0.0, 1.5}, {1.0, 0.75}, {0.4, 1.2}, {-1.0, 1.5}, {2.0, 0.75}})
+    EXPECT_DOUBLE_EQ(demo::predicted_k(share), k) << share;
+
+  // 400 points: free for the first 100, stuck for the rest; dipole 1 at
+  // K = 1.5 kT while free and 0.75 kT while stuck, dipole 2 at twice that.
+  SlidingHistory h(1);
+  for (int i = 0; i < 400; ++i) {
+    const bool stuck = i >= 100;
+    const double k = stuck ? 1.5 : 3;
+    record(h, k, 2 * k, 2, 0, 0, 0, 0, stuck ? 1 : 0);
+  }
+  const demo::LessonCurve c = demo::lesson_curve(h, 4);
+  ASSERT_EQ(c.times.size(), 4u);
+  EXPECT_DOUBLE_EQ(c.times.back(), h.last_time());
+  const std::vector<double> theory{1.5, 1.5 * 0.5 + 0.75 * 0.5, 1.5 / 3 + 0.75 * 2 / 3, 1.5 * 0.25 + 0.75 * 0.75};
+  for (std::size_t j = 0; j < 4; ++j) {
+    EXPECT_NEAR(c.theory[j], theory[j], 1e-12) << j;
+    EXPECT_NEAR(c.k[0][j], theory[j], 1e-12) << j;  // dipole 1 follows it exactly
+    EXPECT_NEAR(c.k[1][j], 2 * theory[j], 1e-12) << j;
+  }
+  // The readout's theory over the whole window is the curve's last.
+  const demo::ReadoutTable t = demo::readout_table(demo::read_equipartition(h), false);
+  EXPECT_EQ(t.rows[1][1], "0.94");
+  // No warm gas: no curve.
+  SlidingHistory cold(1);
+  record(cold, 1, 1, 0, 0, 0, 0, 0, 0);
+  EXPECT_TRUE(demo::lesson_curve(cold, 10).times.empty());
+}
+
+TEST(Equipartition, EngineeringNotationKeepsThreeDigitsAndPowersOfAThousand) {
+  const std::pair<double, const char*> cases[] = {
+      {15334626, "15.3·10⁶"}, {1494956747, "1.49·10⁹"}, {25.5, "25.5"},        {5, "5.00"},
+      {999.96, "1.00·10³"},    {-0.0012, "−1.20·10⁻³"},  {1e15, "1.00·10¹⁵"}, {0, "0"},
+      {std::nan(""), "—"}};
+  for (const auto& [v, shown] : cases) EXPECT_EQ(demo::engineering(v), shown) << v;
+}

@@ -339,9 +339,9 @@ TEST(SaveMessageFit, ALongFolderKeepsItsLastPartAndTheFilesName) {
   // In the browser the files went to its downloads: no path of its own.
   r.error.clear();
   EXPECT_EQ(demo::save_message(r, false, /*downloads=*/true).whole(),
-            "Saved to the browser's downloads: dipoles-2026-12-19_15-38-48.csv, .png");
+            "Saved to the browser's downloads: dipoles-2026-12-19_15-38-48.zip (.csv, .png)");
   EXPECT_EQ(demo::save_message(r, true, true).whole(),
-            "Сохранено в загрузки браузера: dipoles-2026-12-19_15-38-48.csv, .png");
+            "Сохранено в загрузки браузера: dipoles-2026-12-19_15-38-48.zip (.csv, .png)");
 }
 
 // ---------------------------------------------------------------------------
@@ -485,23 +485,29 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   d._update_screen();
   expect_changes_only_inside(before, frame(), {1000, 780, 590, 20});
   std::vector<std::string> names = tmp.names();
-  ASSERT_EQ(names.size(), 3u);
-  const std::string stem = names[1].substr(0, names[1].size() - 4);
-  EXPECT_EQ(names, (std::vector<std::string>{stem + "-histograms.csv", stem + ".csv", stem + ".png"}));
+  ASSERT_EQ(names.size(), 4u);
+  const std::string stem = names[2].substr(0, names[2].size() - 4);
+  EXPECT_EQ(names, (std::vector<std::string>{stem + "-histograms.csv", stem + "-slide.png", stem + ".csv",
+                                             stem + ".png"}));
   // The folder and the name, their middle taken out where the line is too
   // long, the folder's last part kept first.
   EXPECT_TRUE(d.save_line().starts_with("Сохранено: …/dipole-save-test-")) << d.save_line();
-  EXPECT_TRUE(d.save_line().ends_with(stem.substr(stem.size() - 5) + ".csv, .png, -histograms.csv")) << d.save_line();
+  EXPECT_TRUE(d.save_line().ends_with(stem.substr(stem.size() - 5) + ".csv, .png, -histograms.csv, -slide.png"))
+      << d.save_line();
+  // The slide: the window's 1920 × 1080 at the least.
+  gfx::SurfacePtr slide = gfx::adopt(IMG_Load((tmp.path / names[1]).string().c_str()), "IMG_Load");
+  EXPECT_EQ(slide->w, 1920);
+  EXPECT_EQ(slide->h, 1080);
 
   // The CSV: the header and every point.
-  std::ifstream csv(tmp.path / names[1]);
+  std::ifstream csv(tmp.path / names[2]);
   std::vector<std::string> lines;
   for (std::string line; std::getline(csv, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), d.history.size() + 1);
   EXPECT_EQ(lines[0], demo::CSV_HEADER);
   EXPECT_EQ(lines[1].substr(0, lines[1].find(',')), "0.0001");
   // The PNG: the chart's size.
-  SDL_Surface* png = IMG_Load((tmp.path / names[2]).c_str());
+  SDL_Surface* png = IMG_Load((tmp.path / names[3]).c_str());
   ASSERT_NE(png, nullptr) << IMG_GetError();
   gfx::SurfacePtr scratch = gfx::adopt(SDL_CreateRGBSurfaceWithFormat(0, 2000, 1000, 32, SDL_PIXELFORMAT_ARGB8888),
                                        "SDL_CreateRGBSurfaceWithFormat");
@@ -518,9 +524,9 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   ASSERT_EQ(d.save_button.msg, "Save");
   press(d.save_button);
   d.save_control.wait();
-  EXPECT_EQ(tmp.names().size(), 7u);
+  EXPECT_EQ(tmp.names().size(), 9u);
   EXPECT_TRUE(d.save_line().starts_with("Saved: …/dipole-save-test")) << d.save_line();
-  EXPECT_TRUE(d.save_line().ends_with(", -distributions.png")) << d.save_line();
+  EXPECT_TRUE(d.save_line().ends_with(", -distributions.png, -slide.png")) << d.save_line();
   d.chart_settings.distributions = false;
   EXPECT_EQ(d.mode, demo::PAUSED);
   app_->russian = true;
@@ -554,8 +560,8 @@ TEST_F(ScreenSaveTest, ASaveAskedForWhileOneIsWrittenIsRefusedAndTheFirstComplet
   d.save_control.wait();
   EXPECT_TRUE(d.save_line().starts_with("Сохранено: ")) << d.save_line();
   const std::vector<std::string> names = tmp.names();
-  ASSERT_EQ(names.size(), 3u) << "one save, whole";
-  std::ifstream csv(tmp.path / names[1]);
+  ASSERT_EQ(names.size(), 4u) << "one save, whole";
+  std::ifstream csv(tmp.path / names[2]);
   std::size_t lines = 0;
   for (std::string line; std::getline(csv, line);) ++lines;
   EXPECT_EQ(lines, d.history.size() + 1);

@@ -24,9 +24,10 @@ all_at_least() { local min=$1; shift; for n in "$@"; do [ "$n" -ge "$min" ] || r
 GREY=240,240,240 BLACK=0,0,0
 BOX="1 1 1499 499"          # inside the 1500 x 500 box outline
 CHART="0 500 1000 1000"     # the energy chart
-# Dipole ends and lines; chart series gold, green, purple, brown.
+# Dipole ends and lines; chart series gold (translucent, as on white),
+# green, purple, brown.
 DIPOLES="0,0,255 255,0,0 255,215,0 0,255,0"
-SERIES="255,215,0 0,128,0 128,0,128 165,42,42"
+SERIES="255,227,77 0,128,0 128,0,128 165,42,42"
 
 (cd "$images" && exec "$prog") &
 pid=$!

@@ -5,8 +5,9 @@
 # its legend row, Ctrl+S; then, from the saved CSV, <K>/kT of both dipoles
 # within 0.2 of equipartition's 1.5, and the saved PNG is the chart. Then
 # the distributions view (V), its log axis (a click), Ctrl+S: the histogram
-# file agrees with the laws and the view's PNG is the view. Back, Exit:
-# status 0.
+# file agrees with the laws, the view's PNG is the view and the slide holds
+# the box and the view. Then the lesson view (V again), its picture for the
+# README. Back, Exit: status 0.
 #   lesson.sh PROGRAM IMAGE_FOLDER OUTPUT_FOLDER DOCS_FOLDER [SIMULATED_TIME]
 set -euo pipefail
 prog=$1 images=$2 out=$3 docs=$4 want_time=${5:-12}
@@ -24,6 +25,7 @@ is() { [ "$(count "$1" "$2" $(($1 + 1)) $(($2 + 1)) "$3")" = 1 ]; }
 GREY=240,240,240 BLACK=0,0,0
 CHART="60 530 1000 950"  # the chart's plot area and legend
 GOLD=255,215,0 GREEN=0,128,0 BROWN=165,42,42
+CHART_GOLD=255,227,77  # the energy chart's dipole 1: translucent gold on white
 
 # type_into X Y TEXT: a value box takes a typed number on Enter.
 type_into() { click "$1" "$2"; xdotool type --delay 30 "$3"; xdotool key Return; sleep 0.3; }
@@ -56,8 +58,8 @@ for _ in $(seq 1 40); do
 done
 echo "ok: simulated $(elapsed) time units"
 
-click 270 753   # the total's legend row: hidden
-wait_for total_hidden '[ "$(count $CHART $BROWN)" = 0 ] && c=($(count $CHART $GOLD $GREEN)) && [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ]'
+click 860 729   # the total's legend row (beside the plot): hidden
+wait_for total_hidden '[ "$(count $CHART $BROWN)" = 0 ] && c=($(count $CHART $CHART_GOLD $GREEN)) && [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ]'
 # The last save of the loop written whole (its histograms come last), else
 # the next one is refused and this one's files, total shown, land after the
 # clean-up.
@@ -88,7 +90,7 @@ echo "ok: both dipoles at equipartition"
 size=$(identify -format '%wx%h' "$png")
 [ "$size" = 1000x500 ] || fail "the saved chart is $size"
 shot=$png
-c=($(count 0 0 1000 500 $GOLD $GREEN $BROWN))
+c=($(count 0 0 1000 500 $CHART_GOLD $GREEN $BROWN))
 [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ] && [ "${c[2]}" = 0 ] || fail "the saved chart shows ${c[*]} (gold, green, brown)"
 echo "ok: the saved chart"
 
@@ -129,6 +131,22 @@ for name in ("dipole1_total", "dipole2_total", "gas_speed"):
     assert len(off) <= 1, off
 PY
 echo "ok: the histograms and the view"
+# The save wrote the slide too: the display's size (1920 x 1080 here), the
+# view's gold and the box's gas on it.
+slide=$(ls "$saves"/*-slide.png)
+size=$(identify -format '%wx%h' "$slide")
+[ "$size" = 1920x1080 ] || fail "the slide is $size"
+shot=$slide
+c=($(count 700 20 1900 980 $GOLD) $(count 20 20 680 580 $BLACK))
+[ "${c[0]}" -gt 50 ] && [ "${c[1]}" -gt 500 ] || fail "the slide shows ${c[*]} (the view's gold, the gas)"
+echo "ok: the slide"
+
+# The lesson view (V once more): each dipole's <K>/kT from the window's
+# start with its band, against the black theory line at 1.5.
+xdotool key v
+BAND1=255,240,160
+wait_for lesson_view '[ "$(count 60 560 740 940 $BAND1)" -gt 200 ] && [ "$(count 60 560 740 940 $GOLD)" -gt 100 ] && [ "$(count 60 560 740 940 $BLACK)" -gt 300 ]'
+cp "$out/lesson_view.png" "$docs/lesson-view.png"
 
 click 1125 935  # Back
 wait_for menu_again 'is 760 610 $GREY'

@@ -169,12 +169,13 @@ TEST(Ticks, NiceStepsAndTidyLabels) {
   };
   const std::vector<Case> cases{
       {0, 10, 5, 2, {"0", "2", "4", "6", "8", "10"}},
-      {0, 1, 4, 0.25, {"0.00", "0.25", "0.50", "0.75", "1.00"}},
+      {0, 1, 4, 0.5, {"0.0", "0.5", "1.0"}},  // no steps of 2.5
       {-1, 1, 4, 0.5, {"\u22121.0", "\u22120.5", "0.0", "0.5", "1.0"}},
-      {0, 20, 8, 2.5, {"0.0", "2.5", "5.0", "7.5", "10.0", "12.5", "15.0", "17.5", "20.0"}},
-      {-8.12e7, -7.99e7, 4, 5e5, {"\u22128.10e7", "\u22128.05e7", "\u22128.00e7"}},
-      {0, 4e5, 4, 1e5, {"0", "1e5", "2e5", "3e5", "4e5"}},
-      {0, 3e-4, 3, 1e-4, {"0", "1e-4", "2e-4", "3e-4"}},
+      {0, 20, 8, 5, {"0", "5", "10", "15", "20"}},  // steps of 1, 2 and 5 only
+      {-8.12e7, -7.99e7, 4, 5e5, {"\u22128.1·10⁷", "\u22128.05·10⁷", "\u22128·10⁷"}},
+      {0, 4e5, 4, 1e5, {"0", "10⁵", "2·10⁵", "3·10⁵", "4·10⁵"}},
+      {0, 1.3e8, 7, 2e7, {"0", "2·10⁷", "4·10⁷", "6·10⁷", "8·10⁷", "10⁸", "1.2·10⁸"}},
+      {0, 3e-4, 3, 1e-4, {"0", "10⁻⁴", "2·10⁻⁴", "3·10⁻⁴"}},
   };
   for (const auto& c : cases) {
     Ticks t = nice_ticks(c.lo, c.hi, c.bins);
@@ -252,7 +253,7 @@ TEST_F(PlotTest, LayoutKeepsTextsApartAndTheLegendInsideTheUpperLeft) {
     for (std::size_t j = i + 1; j < r.texts.size(); ++j)
       EXPECT_FALSE(r.texts[i].box.overlaps(r.texts[j].box)) << r.texts[i].s << " / " << r.texts[j].s;
   }
-  EXPECT_NE(find_text(r, "\u22128.05e7"), nullptr);
+  EXPECT_NE(find_text(r, "\u22128.05·10⁷"), nullptr);
   // Tick labels sit outside the axes box, the title above it, the x label below.
   EXPECT_GT(find_text(r, "Dipoles' energies")->box.y0, axes_box.y1);
   EXPECT_LT(find_text(r, "Time, sec.")->box.y1, axes_box.y0);
@@ -377,9 +378,11 @@ TEST(Ticks, LogAxesTickThePowersOfTenOrOneTwoFive) {
   };
   const std::vector<Case> cases{
       {-3.2, 0.5, 9, {"0.001", "0.01", "0.1", "1"}},
-      {-9.5, 0.2, 3, {"1e-5", "1"}},  // ten decades in three bins: every fifth
+      {-4.2, 0.5, 9, {"10⁻⁴", "10⁻³", "10⁻²", "10⁻¹", "10⁰"}},  // one style for the axis
+      {-9.5, 0.2, 3, {"10⁻⁵", "10⁰"}},                          // ten decades in three bins: every fifth
       {-0.1, 0.9, 9, {"1", "2", "5"}},
-      {2.1, 6.3, 9, {"1000", "10000", "1e5", "1e6"}},
+      {-4.1, -3.2, 9, {"10⁻⁴", "2·10⁻⁴", "5·10⁻⁴"}},
+      {2.1, 6.3, 9, {"10³", "10⁴", "10⁵", "10⁶"}},
   };
   for (const auto& c : cases) {
     const Ticks t = log_ticks(c.lo, c.hi, c.bins);

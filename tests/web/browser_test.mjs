@@ -39,7 +39,8 @@ const GREY = '240,240,240', BLACK = '0,0,0', WHITE = '255,255,255', NAVY = '28,4
 const BOX = [1, 1, 1499, 499];        // inside the 1500 x 500 box outline
 const CHART = [0, 500, 1000, 1000];   // the energy chart
 const DIPOLES = ['0,0,255', '255,0,0', '255,215,0', '0,255,0'];
-const SERIES = ['255,215,0', '0,128,0', '128,0,128', '165,42,42'];
+// Dipole 1's translucent gold as it lies on white; green, purple, brown.
+const SERIES = ['255,227,77', '0,128,0', '128,0,128', '165,42,42'];
 
 // --- The browser -------------------------------------------------------------
 const server = await serve(folder);

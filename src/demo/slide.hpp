@@ -1,0 +1,49 @@
+// The slide-ready picture a save writes beside the run's files: the box with
+// its gas and dipoles, the chart area as shown (energies, distributions or
+// the lesson), the equipartition readout, and a caption line that says what
+// the run is (the scenario, the ten values, the seed), on a white page of
+// 16:9 at least 1920 × 1080, parts scaled up from the window's last frame.
+#pragma once
+
+#include "geometry/surface.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace demo {
+
+// The ten values in the parameter panel's order: particles, speed, radius,
+// width, height, charge radius, distance between charges, charge, charge
+// mass, particle mass.
+using TenValues = std::array<double, 10>;
+
+// The caption: "Equipartition — N = 300, v = 5000, m = 1, r = 1, box 300 ×
+// 300, charge radius 5, d = 30, q = 0, charge mass 1 · seed 3" (the
+// scenario's name only when the values are its own; no seed without one).
+std::string slide_caption(const TenValues& values, std::optional<std::uint64_t> seed, bool russian);
+
+// The lecture's scenario whose ten values these are, if any (its index in
+// physics::SCENARIOS), else -1.
+int scenario_of(const TenValues& values);
+
+// The page: the display's size when it is at least 1920 wide, else 1920 ×
+// 1080; the height then keeps 16:9 at the least.
+SDL_Point slide_size(int display_width, int display_height);
+
+// Where the parts lie in the window's frame (window pixels).
+struct SlideParts {
+  SDL_Rect box{}, chart{}, readout{};
+};
+
+// Composes the page from `frame` (a copy is taken of each part, scaled to
+// its place: the box at the top left, the readout under it, the chart at
+// the right, the caption along the bottom). Parts that are empty or leave
+// the frame are clipped to it.
+gfx::SurfacePtr compose_slide(SDL_Surface* frame, const SlideParts& parts, const std::string& caption, SDL_Point size);
+
+}  // namespace demo
