@@ -6,8 +6,9 @@
 //
 //   BM_WindowFrame/P/V          frames per second ("fps") with P points in
 //                               the history (0 or 200000), the chart area
-//                               showing the energies (V = 0) or the
-//                               distributions (V = 1)
+//                               showing the energies (V = 0), the
+//                               distributions (V = 1) or the lesson, <K>/kT
+//                               (V = 2)
 //   BM_TimeWarpMax/RUN          the fastest time-warp: simulated time units
 //                               per wall-clock second ("time/s"); RUN 2000
 //                               or 300 particles (the sliders' other
@@ -35,7 +36,8 @@ std::string path_label(const app::App& app) {
 void BM_WindowFrame(benchmark::State& state) {
   bench::RunningDemo demo;
   if (!demo.start(state, state.range(0))) return;
-  if (state.range(1) != 0) demo.show_distributions();
+  if (state.range(1) == 1) demo.show_distributions();
+  if (state.range(1) == 2) demo.show_lesson();
   for (auto _ : state) demo.app.run_frame();
   demo.report(state);
   state.SetLabel(path_label(demo.app));
@@ -45,6 +47,8 @@ BENCHMARK(BM_WindowFrame)
     ->Args({0, 1})
     ->Args({200000, 0})
     ->Args({200000, 1})
+    ->Args({0, 2})
+    ->Args({200000, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3)
     ->UseRealTime();

@@ -67,6 +67,7 @@ struct DemoRun {
 
   // The chart area's distributions view instead of the energies.
   void show_distributions() { screen->chart_settings.distributions = true; }
+  void show_lesson() { screen->chart_settings.lesson = true; }
 
   // The fastest time-warp, or another (an index into WARP_STEPS).
   void warp_max() { warp(static_cast<int>(demo::WARP_STEPS.size()) - 1); }

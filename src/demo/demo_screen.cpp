@@ -322,10 +322,16 @@ void DemoScreen::save() {
   save_control.save(history, shown_series, extras);
 }
 
-gfx::SurfacePtr DemoScreen::slide() const {
+gfx::SurfacePtr DemoScreen::slide() {
   const TenValues values{double(particles_number), speed, radius, width, height, d_radius, r, charge, charge_mass, m};
-  return compose_slide(screen, {box_rect_, chart_rect_, readout_.drawn_area()},
-                       slide_caption(values, run_seed(), app.russian), slide_size(screen->w, screen->h));
+  // The readout drawn alone on white, as the frame has it, so that the Save
+  // button beside it stays out of the picture.
+  gfx::SurfacePtr alone = gfx::make_rgba_surface(screen->w, screen->h);
+  SDL_FillRect(alone.get(), nullptr, SDL_MapRGBA(alone->format, 255, 255, 255, 255));
+  Readout readout;
+  readout.draw(alone.get(), scale, history, app.russian, seed_note());
+  return compose_slide(screen, {box_rect_, chart_rect_, readout.drawn_area()},
+                       slide_caption(values, run_seed(), app.russian), slide_size(screen->w, screen->h), alone.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -356,9 +362,7 @@ void DemoScreen::_update_screen() {
   panel.draw(mode != NOT_STARTED, app.russian);
   // 8. The time-warp control and the equipartition readout.
   time_warp.draw(screen, scale, texts_);
-  const std::optional<std::uint64_t> seed = run_seed();
-  readout_.draw(screen, scale, history, app.russian,
-                seed ? (app.russian ? "Зерно прогона: " : "Run seed: ") + std::to_string(*seed) : std::string());
+  readout_.draw(screen, scale, history, app.russian, seed_note());
   view_control.draw();
   // 9. The save button and line (the line's place lent to the keys' line
   //    while it is shown).
@@ -366,6 +370,11 @@ void DemoScreen::_update_screen() {
   draw_help_line();
   // 10. The scenario list last: open, its rows lie over the chart.
   if (mode == NOT_STARTED) scenario_control.draw(screen);
+}
+
+std::string DemoScreen::seed_note() const {
+  const std::optional<std::uint64_t> seed = run_seed();
+  return seed ? (app.russian ? "Зерно прогона: " : "Run seed: ") + std::to_string(*seed) : std::string();
 }
 
 std::optional<std::uint64_t> DemoScreen::run_seed() const {

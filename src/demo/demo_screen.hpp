@@ -211,7 +211,7 @@ class DemoScreen {
 
   // The slide a save writes beside the run (slide.hpp): the last frame's
   // box, chart area and readout with the caption of the run on screen.
-  gfx::SurfacePtr slide() const;
+  gfx::SurfacePtr slide();
   // 17. Seeds (the run's is shown beside the readout's kT line). The seed of
   //     the next Start when it is not a random one (the command line's);
   //     Start uses it once.
@@ -267,6 +267,7 @@ class DemoScreen {
   // true when this was that one.
   bool bring_start_back();
   void draw_help_line();
+  std::string seed_note() const;  // the readout's seed line
   void fail_run(std::exception_ptr why);
 
   // Stepping (see the top of the file).

@@ -222,6 +222,7 @@ void SlidingHistory::reset() {
   for (auto& b : kinetic_blocks_) b.clear(1);
   lesson_.clear();
   lesson_blocks_.clear(1);
+  lesson_chunks_.clear();
   first_seq_ = 0;
   for (auto& e : extremes_) {
     e.clear();
@@ -267,7 +268,30 @@ void SlidingHistory::change_lesson(std::size_t slot, int by) {
   lesson_.add_energies(cols_[1][slot], cols_[2][slot], parts, by);
 }
 
+void SlidingHistory::change_chunk(std::size_t slot, std::uint64_t seq, int by) {
+  if (seq == 0) return;  // the placeholder
+  if (by > 0 && (lesson_chunks_.empty() || seq / LESSON_CHUNK != lesson_chunks_.back().first_seq / LESSON_CHUNK)) {
+    lesson_chunks_.push_back({seq, 0, 0, 0, 0, 0, 0, 0});
+  }
+  if (lesson_chunks_.empty()) return;
+  LessonChunk& c = by > 0 ? lesson_chunks_.back() : lesson_chunks_.front();
+  const double a = cols_[1][slot], b = cols_[2][slot], kT = cols_[FIRST_PART + KT][slot];
+  if (std::isfinite(a) && std::isfinite(b) && std::isfinite(kT) && kT > 0) {
+    const double sign = by > 0 ? 1 : -1;
+    c.k1 += sign * a, c.k2 += sign * b, c.kT += sign * kT;
+    c.stuck += cols_[FIRST_PART + STUCK][slot] != 0 ? sign : 0;
+    c.counted = by > 0 ? c.counted + 1 : c.counted - 1;
+  }
+  if (by > 0) {
+    ++c.points;
+    c.last_time = cols_[TIME][slot];
+  } else if (--c.points == 0) {
+    lesson_chunks_.pop_front();
+  }
+}
+
 void SlidingHistory::pop_front() {
+  change_chunk(head_, first_seq_, -1);
   change_lesson(head_, -1);
   kinetic_[0].remove(cols_[1][head_]);
   kinetic_[1].remove(cols_[2][head_]);
@@ -302,6 +326,7 @@ void SlidingHistory::record(const Point& values, double dt, const Parts& parts) 
   change_lesson(slot, +1);
   lesson_blocks_.step(values[0], values[1], parts.data());
   const std::uint64_t seq = first_seq_ + size_ - 1;
+  change_chunk(slot, seq, +1);
   extremes_[TIME].push(t, seq);
   for (int s = 0; s < 4; ++s) extremes_[s + 1].push(values[s], seq);
 

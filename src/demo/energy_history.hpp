@@ -254,6 +254,21 @@ class SlidingHistory {
   // too short for them, that of the dipole's kinetic series (for the pair,
   // the larger of the two). Not for the gas (1).
   double lesson_inefficiency(physics::LessonHistograms::Series s) const;
+  // The window in runs of LESSON_CHUNK consecutive points (aligned on the
+  // points' sequence numbers; the first and the last run may be shorter),
+  // oldest first, each with the sums the lesson's curve needs over its
+  // points whose energies and kT are finite and kT above 0: K1, K2, kT and
+  // the points stuck. Kept as points enter and leave: no pass over the
+  // window (the placeholder of a reset is in none).
+  static constexpr std::size_t LESSON_CHUNK = 512;
+  struct LessonChunk {
+    std::uint64_t first_seq = 0;
+    std::size_t points = 0;  // all the points of the run still in the window
+    std::size_t counted = 0;  // of which in the sums
+    double k1 = 0, k2 = 0, kT = 0, stuck = 0;
+    double last_time = 0;  // of its newest point
+  };
+  const std::deque<LessonChunk>& lesson_chunks() const { return lesson_chunks_; }
 
  private:
   static constexpr int TIME = 0;
@@ -277,6 +292,8 @@ class SlidingHistory {
   std::array<BlockAverages, 2> kinetic_blocks_;
   physics::LessonHistograms lesson_;
   physics::LessonBlocks lesson_blocks_;
+  std::deque<LessonChunk> lesson_chunks_;
+  void change_chunk(std::size_t slot, std::uint64_t seq, int by);
   std::array<WindowStats, PARTS> parts_;
   std::array<SlidingExtremes, FIRST_PART> extremes_;  // the times and the four series
   std::array<plot::RingExtremes, 4> run_extremes_;    // series 0..3, slot by slot

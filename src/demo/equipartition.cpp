@@ -45,26 +45,22 @@ LessonCurve lesson_curve(const SlidingHistory& h, std::size_t points) {
   if (!h.has_data() || points == 0) return c;
   const Equipartition e = read_equipartition(h);
   if (e.gas != Equipartition::Gas::WARM) return c;
-  const std::size_t n = h.size();
-  points = std::min(points, n);
-  double k1 = 0, k2 = 0, kT = 0, stuck = 0;
-  std::size_t m = 0, next = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double a = h.value(0, i), b = h.value(1, i), t = h.part(SlidingHistory::KT, i);
-    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(t) && t > 0) {
-      k1 += a, k2 += b, kT += t, ++m;
-      stuck += h.part(SlidingHistory::STUCK, i) != 0 ? 1 : 0;
-    }
-    // The (next + 1)-th of `points` evenly spaced ends: (next + 1)·n / points.
-    if ((i + 1) * points < (next + 1) * n) continue;
-    ++next;
-    if (m == 0) continue;
-    const double share = static_cast<double>(m) / static_cast<double>(n);
-    c.times.push_back(h.time(i));
+  const std::deque<SlidingHistory::LessonChunk>& chunks = h.lesson_chunks();
+  const double n = static_cast<double>(h.size());
+  // Every `every`-th run's end, and the last.
+  const std::size_t every = (chunks.size() + points - 1) / points;
+  double k1 = 0, k2 = 0, kT = 0, stuck = 0, counted = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const SlidingHistory::LessonChunk& r = chunks[i];
+    k1 += r.k1, k2 += r.k2, kT += r.kT, stuck += r.stuck, counted += static_cast<double>(r.counted);
+    if ((i + 1) % every != 0 && i + 1 != chunks.size()) continue;
+    if (counted == 0) continue;
+    const double share = counted / n;
+    c.times.push_back(r.last_time);
     c.k[0].push_back(k1 / kT);
     c.k[1].push_back(k2 / kT);
     for (int d = 0; d < 2; ++d) c.error[d].push_back(e.dipoles[d].k_error / std::sqrt(share));
-    c.theory.push_back(predicted_k(stuck / static_cast<double>(m)));
+    c.theory.push_back(predicted_k(stuck / counted));
   }
   return c;
 }

@@ -47,15 +47,16 @@ struct Equipartition {
 // The readout of the history's window. O(1): the history keeps running sums.
 Equipartition read_equipartition(const SlidingHistory& history);
 
-// The lesson as a curve over the window: at each of up to `points` times t
-// (evenly through the window, the last one its end), each dipole's <K>/kT
+// The lesson as a curve over the window: at up to `points` times t (the
+// ends of the history's lesson chunks, evenly through the window, the last
+// one its end), each dipole's <K>/kT
 // from the window's start to t (mean K over mean kT), its standard error
 // (the readout's error of the whole window, times sqrt(n / m) for the m
 // points up to t: the error of a mean shrinks as the root of its length),
 // and the theory of the same stretch, predicted_k of its stuck share.
 // Points whose values are not finite, or without a warm gas, count in no
-// mean. Empty while the history has no data or no warm gas. One pass over
-// the window.
+// mean. Empty while the history has no data or no warm gas. O(chunks): no
+// pass over the window.
 struct LessonCurve {
   std::vector<double> times;
   std::array<std::vector<double>, 2> k, error;

@@ -13,7 +13,7 @@
 namespace demo {
 
 // Points of the curves across the window.
-inline constexpr std::size_t LESSON_POINTS = 400;
+inline constexpr std::size_t LESSON_POINTS = 150;
 
 // Builds the view's figure (an open figure of the selected backend, the
 // energy chart's size; release it with plot::close). Without data or a warm

@@ -88,7 +88,9 @@ SDL_Point slide_size(int display_width, int display_height) {
   return {display_width, std::max(display_height, display_width * 9 / 16)};
 }
 
-gfx::SurfacePtr compose_slide(SDL_Surface* frame, const SlideParts& parts, const std::string& caption, SDL_Point size) {
+gfx::SurfacePtr compose_slide(SDL_Surface* frame, const SlideParts& parts, const std::string& caption, SDL_Point size,
+                              SDL_Surface* readout_frame) {
+  SDL_Surface* readout = readout_frame != nullptr ? readout_frame : frame;
   if (frame == nullptr) throw std::invalid_argument("no frame to make a slide of");
   gfx::SurfacePtr page = gfx::make_rgba_surface(size.x, size.y);
   SDL_FillRect(page.get(), nullptr, SDL_MapRGBA(page->format, 255, 255, 255, 255));
@@ -98,9 +100,16 @@ gfx::SurfacePtr compose_slide(SDL_Surface* frame, const SlideParts& parts, const
   const auto at = [&](double x, double y, double w, double h) {
     return SDL_Rect{static_cast<int>(x * k), static_cast<int>(y * k), static_cast<int>(w * k), static_cast<int>(h * k)};
   };
-  place(frame, parts.box, page.get(), at(20, 20, 660, 560));
-  place(frame, parts.readout, page.get(), at(20, 600, 660, 380));
-  place(frame, parts.chart, page.get(), at(700, 20, 1200, 960));
+  const bool wide_box = parts.box.h > 0 && parts.box.w > 1.6 * parts.box.h;
+  if (wide_box) {  // a wide box across the top, the chart and the readout under it
+    place(frame, parts.box, page.get(), at(20, 20, 1880, 380));
+    place(frame, parts.chart, page.get(), at(20, 420, 1220, 600));
+    place(readout, parts.readout, page.get(), at(1260, 420, 640, 600));
+  } else {  // the box and the readout in the left column, the chart to the right
+    place(frame, parts.box, page.get(), at(20, 20, 660, 560));
+    place(readout, parts.readout, page.get(), at(20, 600, 660, 380));
+    place(frame, parts.chart, page.get(), at(700, 20, 1200, 960));
+  }
   const int font = std::max(1, static_cast<int>(30 * k));
   const int room = static_cast<int>(1880 * k);
   gfx::SurfacePtr line = ui::render_line_within(ui::FONT_FAMILY, font, /*bold=*/false, caption, room);

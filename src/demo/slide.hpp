@@ -39,11 +39,15 @@ SDL_Point slide_size(int display_width, int display_height);
 struct SlideParts {
   SDL_Rect box{}, chart{}, readout{};
 };
+// The readout may come from a surface of its own (drawn there alone, so
+// that nothing beside it is copied): `readout_frame`, when not null.
 
 // Composes the page from `frame` (a copy is taken of each part, scaled to
 // its place: the box at the top left, the readout under it, the chart at
-// the right, the caption along the bottom). Parts that are empty or leave
-// the frame are clipped to it.
-gfx::SurfacePtr compose_slide(SDL_Surface* frame, const SlideParts& parts, const std::string& caption, SDL_Point size);
+// the right; a box more than 1.6 times as wide as high across the top, the
+// chart and the readout under it; the caption along the bottom). Parts that
+// are empty or leave the frame are clipped to it.
+gfx::SurfacePtr compose_slide(SDL_Surface* frame, const SlideParts& parts, const std::string& caption, SDL_Point size,
+                              SDL_Surface* readout_frame = nullptr);
 
 }  // namespace demo

@@ -185,26 +185,39 @@ TEST(Equipartition, TheTheoryLineOfFreeStuckAndMixedWindows) {
   for (const auto& [share, k] : {std::pair{0.0, 1.5}, {1.0, 0.75}, {0.4, 1.2}, {-1.0, 1.5}, {2.0, 0.75}})
     EXPECT_DOUBLE_EQ(demo::predicted_k(share), k) << share;
 
-  // 400 points: free for the first 100, stuck for the rest; dipole 1 at
-  // K = 1.5 kT while free and 0.75 kT while stuck, dipole 2 at twice that.
+  // 8 lesson chunks of points: free for the first 2, stuck for the rest;
+  // dipole 1 at K = 1.5 kT while free and 0.75 kT while stuck, dipole 2 at
+  // twice that.
+  constexpr int CHUNK = static_cast<int>(SlidingHistory::LESSON_CHUNK);
   SlidingHistory h(1);
-  for (int i = 0; i < 400; ++i) {
-    const bool stuck = i >= 100;
+  for (int i = 1; i < 8 * CHUNK; ++i) {  // sequence numbers 1 on: the first chunk is one point short
+    const bool stuck = i >= 2 * CHUNK;
     const double k = stuck ? 1.5 : 3;
     record(h, k, 2 * k, 2, 0, 0, 0, 0, stuck ? 1 : 0);
   }
   const demo::LessonCurve c = demo::lesson_curve(h, 4);
   ASSERT_EQ(c.times.size(), 4u);
   EXPECT_DOUBLE_EQ(c.times.back(), h.last_time());
-  const std::vector<double> theory{1.5, 1.5 * 0.5 + 0.75 * 0.5, 1.5 / 3 + 0.75 * 2 / 3, 1.5 * 0.25 + 0.75 * 0.75};
+  // The stretches end at 2, 4, 6 and 8 chunks (less the one point the
+  // first chunk lacks); the first 2 chunks are free.
   for (std::size_t j = 0; j < 4; ++j) {
-    EXPECT_NEAR(c.theory[j], theory[j], 1e-12) << j;
-    EXPECT_NEAR(c.k[0][j], theory[j], 1e-12) << j;  // dipole 1 follows it exactly
-    EXPECT_NEAR(c.k[1][j], 2 * theory[j], 1e-12) << j;
+    const double end = 2.0 * CHUNK * static_cast<double>(j + 1) - 1, share = (end - (2.0 * CHUNK - 1)) / end;
+    const double theory = 1.5 * (1 - share) + 0.75 * share;
+    EXPECT_NEAR(c.theory[j], theory, 1e-12) << j;
+    EXPECT_NEAR(c.k[0][j], theory, 1e-12) << j;  // dipole 1 follows it exactly
+    EXPECT_NEAR(c.k[1][j], 2 * theory, 1e-12) << j;
   }
+  // As the window slides, the chunks follow it: the oldest leave.
+  SlidingHistory sliding(0.1);  // 1000 points
+  for (int i = 0; i < 5000; ++i) record(sliding, 3, 3, 2, 0, 0, 0, 0, 0);
+  std::size_t points = 0;
+  for (const auto& chunk : sliding.lesson_chunks()) points += chunk.points;
+  EXPECT_EQ(points, sliding.size());
+  EXPECT_NEAR(demo::lesson_curve(sliding, 10).k[0].back(), 1.5, 1e-12);
   // The readout's theory over the whole window is the curve's last.
   const demo::ReadoutTable t = demo::readout_table(demo::read_equipartition(h), false);
   EXPECT_EQ(t.rows[1][1], "0.94");
+  EXPECT_NEAR(c.theory.back(), 1.5 * 0.25 + 0.75 * 0.75, 1e-3);
   // No warm gas: no curve.
   SlidingHistory cold(1);
   record(cold, 1, 1, 0, 0, 0, 0, 0, 0);

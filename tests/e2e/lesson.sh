@@ -132,13 +132,14 @@ for name in ("dipole1_total", "dipole2_total", "gas_speed"):
 PY
 echo "ok: the histograms and the view"
 # The save wrote the slide too: the display's size (1920 x 1080 here), the
-# view's gold and the box's gas on it.
+# view's gold and the box's gas (scaled up smoothly: the crosses' cores stay
+# black) on it.
 slide=$(ls "$saves"/*-slide.png)
 size=$(identify -format '%wx%h' "$slide")
 [ "$size" = 1920x1080 ] || fail "the slide is $size"
 shot=$slide
 c=($(count 700 20 1900 980 $GOLD) $(count 20 20 680 580 $BLACK))
-[ "${c[0]}" -gt 50 ] && [ "${c[1]}" -gt 500 ] || fail "the slide shows ${c[*]} (the view's gold, the gas)"
+[ "${c[0]}" -gt 50 ] && [ "${c[1]}" -gt 100 ] || fail "the slide shows ${c[*]} (the view's gold, the gas)"
 echo "ok: the slide"
 
 # The lesson view (V once more): each dipole's <K>/kT from the window's

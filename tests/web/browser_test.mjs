@@ -1,6 +1,6 @@
 // Drives the browser build (dist/web) in Debian's headless Chromium, as the
 // desktop end-to-end runs drive the window: menu -> Theory -> ">" -> Back ->
-// Demonstration -> Start (1000 particles) -> Stop -> Save (two downloads)
+// Demonstration -> Start (1000 particles) -> Stop -> Save (one zip download)
 // -> Finish -> Back -> Exit,
 // checking a screenshot at each stop with the desktop tests' checkers
 // (tests/e2e/shot.py, colors.py); then the menu of a narrower page, whose
@@ -128,26 +128,36 @@ try {
   await sleep(300);
   await waitFor('paused_later', () => same(paused, shot, BOX));
 
-  // Save: the CSV, the chart's PNG and the histograms arrive as three
-  // downloads of one name.
+  // Save: one download, a zip archive of the save's files (the CSV, the
+  // chart's PNG, the histograms, the slide), which Python's zipfile reads
+  // back whole (every CRC checked); its files go to a folder of their own.
   const downloads = path.join(out, 'downloads');
   mkdirSync(downloads, { recursive: true });
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const unzip = 'import sys, zipfile\n' +
+    'z = zipfile.ZipFile(sys.argv[1])\n' +
+    'assert z.testzip() is None\n' +
+    'z.extractall(sys.argv[2])\n' +
+    'print("|".join(sorted(z.namelist())))\n';
   const saveRun = async () => {
     const before = new Set(readdirSync(downloads));
     await click(1535, 519);
     let saved = [];
-    for (let i = 0; i < 100 && saved.length < 3; i++) {
+    for (let i = 0; i < 100 && saved.length < 1; i++) {
       await sleep(200);
-      saved = readdirSync(downloads).filter((f) => !before.has(f) && /^dipoles-.*\.(csv|png)$/.test(f)).sort();
+      saved = readdirSync(downloads).filter((f) => !before.has(f) && /^dipoles-.*\.(csv|png|zip)$/.test(f));
     }
-    const [hist, csvName, pngName] = saved;
-    if (saved.length !== 3 || csvName.replace(/csv$/, 'png') !== pngName ||
-        hist !== csvName.replace(/\.csv$/, '-histograms.csv'))
+    if (saved.length !== 1 || !saved[0].endsWith('.zip'))
       fail(`the save downloaded ${JSON.stringify(readdirSync(downloads))}`);
-    return [csvName, pngName];
+    const stem = saved[0].replace(/\.zip$/, '');
+    const folder = path.join(downloads, stem);
+    const names = execFileSync('python3', ['-c', unzip, path.join(downloads, saved[0]), folder]).toString().trim();
+    const want = [`${stem}-histograms.csv`, `${stem}-slide.png`, `${stem}.csv`, `${stem}.png`].join('|');
+    if (names !== want) fail(`the archive holds ${names}, not ${want}`);
+    return [path.join(stem, `${stem}.csv`), path.join(stem, `${stem}.png`)];
   };
+  if (await page.evaluate(() => document.documentElement.lang) !== 'ru') fail('the page\'s lang is not ru');
   const saved = await saveRun();
   const csv = readFileSync(path.join(downloads, saved[0]), 'utf8').split('\n');
   const png = readFileSync(path.join(downloads, saved[1]));
@@ -186,6 +196,9 @@ try {
   scale = 1;
   await openPage(1920 + gutter, 1080, '?scenario=equipartition&seed=7&lang=en');
   await waitFor('link', () => pixelIs(1010, 810, GREY) && count([1, 1, 299, 299], BLACK)[0] === 0);
+  const lang = await page.evaluate(() => document.documentElement.lang);
+  if (lang !== 'en') fail(`the page's lang is ${lang} in English`);
+  console.log('ok: the page\'s lang follows the language');
   await page.keyboard.press('2');  // ×10: the window holds the run's first points when it is saved
   await page.keyboard.press('Space');
   await waitFor('link_running', () => allAtLeast(100, count([1, 1, 299, 299], BLACK)));
