@@ -323,7 +323,6 @@ void DemoScreen::save() {
 }
 
 gfx::SurfacePtr DemoScreen::slide() {
-  const TenValues values{double(particles_number), speed, radius, width, height, d_radius, r, charge, charge_mass, m};
   // The readout drawn alone on white, as the frame has it, so that the Save
   // button beside it stays out of the picture.
   gfx::SurfacePtr alone = gfx::make_rgba_surface(screen->w, screen->h);
@@ -331,7 +330,7 @@ gfx::SurfacePtr DemoScreen::slide() {
   Readout readout;
   readout.draw(alone.get(), scale, history, app.russian, seed_note());
   return compose_slide(screen, {box_rect_, chart_rect_, readout.drawn_area()},
-                       slide_caption(values, run_seed(), app.russian), slide_size(screen->w, screen->h), alone.get());
+                       slide_caption(parameters, run_seed(), app.russian), slide_size(screen->w, screen->h), alone.get());
 }
 
 // ---------------------------------------------------------------------------

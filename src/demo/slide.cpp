@@ -20,14 +20,6 @@ std::string number(double v) {
   return buf;
 }
 
-physics::Scenario as_values(const TenValues& v) {
-  physics::Scenario s{};
-  s.count = static_cast<int>(v[0]);
-  s.speed = v[1], s.radius = v[2], s.width = v[3], s.height = v[4], s.d_radius = v[5], s.distance = v[6];
-  s.charge = v[7], s.charge_mass = v[8], s.m = v[9];
-  return s;
-}
-
 // The part of `r` inside the surface.
 SDL_Rect clipped(SDL_Rect r, const SDL_Surface* s) {
   const int x0 = std::clamp(r.x, 0, s->w), y0 = std::clamp(r.y, 0, s->h);
@@ -56,29 +48,27 @@ void place(SDL_Surface* frame, SDL_Rect from, SDL_Surface* page, SDL_Rect into) 
 
 }  // namespace
 
-int scenario_of(const TenValues& v) {
-  const physics::Scenario mine = as_values(v);
+int scenario_of(const physics::Setup& v) {
   for (std::size_t i = 0; i < physics::SCENARIOS.size(); ++i) {
-    const physics::Scenario& s = physics::SCENARIOS[i];
-    if (s.count == mine.count && s.speed == mine.speed && s.radius == mine.radius && s.width == mine.width &&
-        s.height == mine.height && s.d_radius == mine.d_radius && s.distance == mine.distance &&
-        s.charge == mine.charge && s.charge_mass == mine.charge_mass && s.m == mine.m) {
-      return static_cast<int>(i);
-    }
+    bool same = true;
+    for (int p = 0; p < physics::PARAMETER_COUNT; ++p)
+      same = same && physics::SCENARIOS[i].setup.get(physics::Parameter(p)) == v.get(physics::Parameter(p));
+    if (same) return static_cast<int>(i);
   }
   return -1;
 }
 
-std::string slide_caption(const TenValues& v, std::optional<std::uint64_t> seed, bool ru) {
+std::string slide_caption(const physics::Setup& v, std::optional<std::uint64_t> seed, bool ru) {
   std::string line;
   if (const int s = scenario_of(v); s >= 0) {
     const ScenarioLook& look = SCENARIO_LOOKS[static_cast<std::size_t>(s)];
     line = std::string(ru ? look.label_ru : look.label_en) + " — ";
   }
-  line += "N = " + number(v[0]) + ", v = " + number(v[1]) + ", m = " + number(v[9]) + ", r = " + number(v[2]) +
-          (ru ? ", ящик " : ", box ") + number(v[3]) + " × " + number(v[4]) +
-          (ru ? ", радиус заряда " : ", charge radius ") + number(v[5]) + ", d = " + number(v[6]) +
-          ", q = " + number(v[7]) + (ru ? ", масса заряда " : ", charge mass ") + number(v[8]);
+  line += "N = " + number(v.count) + ", v = " + number(v.avg_vel) + ", m = " + number(v.m) +
+          ", r = " + number(v.radius) + (ru ? ", ящик " : ", box ") + number(v.max_width) + " × " +
+          number(v.max_height) + (ru ? ", радиус заряда " : ", charge radius ") + number(v.d_radius) +
+          ", d = " + number(v.distance) + ", q = " + number(v.charge) + (ru ? ", масса заряда " : ", charge mass ") +
+          number(v.charge_mass);
   if (seed) line += (ru ? " · зерно " : " · seed ") + std::to_string(*seed);
   return line;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "geometry/surface.hpp"
+#include "physics/setup.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -17,19 +18,15 @@
 
 namespace demo {
 
-// The ten values in the parameter panel's order: particles, speed, radius,
-// width, height, charge radius, distance between charges, charge, charge
-// mass, particle mass.
-using TenValues = std::array<double, 10>;
-
 // The caption: "Equipartition — N = 300, v = 5000, m = 1, r = 1, box 300 ×
 // 300, charge radius 5, d = 30, q = 0, charge mass 1 · seed 3" (the
-// scenario's name only when the values are its own; no seed without one).
-std::string slide_caption(const TenValues& values, std::optional<std::uint64_t> seed, bool russian);
+// scenario's name only when the ten values are its own; no seed without
+// one). The seed is the run's, not the set-up's.
+std::string slide_caption(const physics::Setup& values, std::optional<std::uint64_t> seed, bool russian);
 
 // The lecture's scenario whose ten values these are, if any (its index in
 // physics::SCENARIOS), else -1.
-int scenario_of(const TenValues& values);
+int scenario_of(const physics::Setup& values);
 
 // The page: the display's size when it is at least 1920 wide, else 1920 ×
 // 1080; the height then keeps 16:9 at the least.

@@ -5,34 +5,34 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-demo::TenValues values_of(const physics::Scenario& s) {
-  return {double(s.count), s.speed, s.radius, s.width, s.height, s.d_radius, s.distance, s.charge, s.charge_mass, s.m};
-}
-
-}  // namespace
-
 TEST(Slide, TheCaptionNamesTheScenarioTheTenValuesAndTheSeed) {
   const physics::Scenario* eq = physics::find_scenario("equipartition");
   ASSERT_NE(eq, nullptr);
-  demo::TenValues v = values_of(*eq);
-  v[9] = 3;  // a particle mass of its own: no longer the scenario
-  const std::string en = demo::slide_caption(values_of(*eq), 42, false);
+  const std::string en = demo::slide_caption(eq->setup, 42, false);
   EXPECT_EQ(en.rfind("Equipartition — ", 0), 0u) << en;
   EXPECT_NE(en.find(" · seed 42"), std::string::npos) << en;
-  const std::string mine = demo::slide_caption(v, std::nullopt, true);
-  EXPECT_EQ(mine.find("Равнораспределение"), std::string::npos) << mine;
-  EXPECT_EQ(mine.find("зерно"), std::string::npos) << mine;
+  physics::Setup mine = eq->setup;
+  mine.m = 3;  // a particle mass of its own: no longer the scenario
+  const std::string ru = demo::slide_caption(mine, std::nullopt, true);
+  EXPECT_EQ(ru.find("Равнораспределение"), std::string::npos) << ru;
+  EXPECT_EQ(ru.find("зерно"), std::string::npos) << ru;
   // Every one of the ten, as given.
-  const demo::TenValues ten{1234, 5678, 3, 900, 400, 7, 44, 2, 9, 3};
-  const std::string line = demo::slide_caption(ten, 7, false);
-  EXPECT_EQ(line,
+  const physics::Setup ten{.count = 1234,
+                           .avg_vel = 5678,
+                           .m = 3,
+                           .radius = 3,
+                           .max_width = 900,
+                           .max_height = 400,
+                           .d_radius = 7,
+                           .distance = 44,
+                           .charge = 2,
+                           .charge_mass = 9};
+  EXPECT_EQ(demo::slide_caption(ten, 7, false),
             "N = 1234, v = 5678, m = 3, r = 3, box 900 × 400, charge radius 7, d = 44, q = 2, charge mass 9 · seed 7");
   EXPECT_EQ(demo::slide_caption(ten, 7, true),
             "N = 1234, v = 5678, m = 3, r = 3, ящик 900 × 400, радиус заряда 7, d = 44, q = 2, масса заряда 9 · зерно 7");
   for (std::size_t i = 0; i < physics::SCENARIOS.size(); ++i)
-    EXPECT_EQ(demo::scenario_of(values_of(physics::SCENARIOS[i])), static_cast<int>(i));
+    EXPECT_EQ(demo::scenario_of(physics::SCENARIOS[i].setup), static_cast<int>(i));
 }
 
 TEST(Slide, ThePageIsTheDisplayOrFullHdAndHoldsTheParts) {
