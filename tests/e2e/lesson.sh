@@ -57,6 +57,13 @@ for _ in $(seq 1 40); do
   if python3 -c "import sys; sys.exit(0 if float('$(elapsed)') >= $want_time else 1)"; then break; fi
 done
 echo "ok: simulated $(elapsed) time units"
+# The last of those saves is written before the next one is asked for (one
+# asked for meanwhile is refused): no temporary file of it is left.
+sleep 3
+for _ in $(seq 1 150); do
+  [ -z "$(ls -A "$saves" | grep '^\.')" ] && break
+  sleep 0.2
+done
 
 click 860 729   # the total's legend row (beside the plot): hidden
 wait_for total_hidden '[ "$(count $CHART $BROWN)" = 0 ] && c=($(count $CHART $CHART_GOLD $GREEN)) && [ "${c[0]}" -gt 20 ] && [ "${c[1]}" -gt 20 ]'
@@ -66,7 +73,7 @@ wait_for total_hidden '[ "$(count $CHART $BROWN)" = 0 ] && c=($(count $CHART $CH
 wait_for loop_saved '[ -z "$(find "$saves" -name ".*" -type f)" ] && [ "$(ls "$saves"/*[0-9].csv | wc -l)" = "$(ls "$saves"/*-histograms.csv | wc -l)" ]'
 rm -f "$saves"/*
 xdotool key ctrl+s
-wait_for saved '[ -n "$(ls "$saves"/*.png 2>/dev/null)" ] && [ -n "$(ls "$saves"/*-histograms.csv 2>/dev/null)" ]'
+wait_for saved '[ -n "$(ls "$saves"/*-slide.png 2>/dev/null)" ] && [ -n "$(ls "$saves"/*-histograms.csv 2>/dev/null)" ]'
 cp "$out/saved.png" "$docs/lesson.png"
 [ -z "$(ls "$saves"/*-distributions.png 2>/dev/null)" ] || fail "the energies view saved a distributions picture"
 
@@ -132,13 +139,13 @@ for name in ("dipole1_total", "dipole2_total", "gas_speed"):
 PY
 echo "ok: the histograms and the view"
 # The save wrote the slide too: the display's size (1920 x 1080 here), the
-# view's gold and the box's gas (scaled up smoothly: the crosses' cores stay
-# black) on it.
+# box (1500 x 500: across the top) with its gas (scaled up smoothly: the
+# crosses' cores stay black), the view's gold under it.
 slide=$(ls "$saves"/*-slide.png)
 size=$(identify -format '%wx%h' "$slide")
 [ "$size" = 1920x1080 ] || fail "the slide is $size"
 shot=$slide
-c=($(count 700 20 1900 980 $GOLD) $(count 20 20 680 580 $BLACK))
+c=($(count 20 420 1240 1020 $GOLD) $(count 20 20 1900 400 $BLACK))
 [ "${c[0]}" -gt 50 ] && [ "${c[1]}" -gt 100 ] || fail "the slide shows ${c[*]} (the view's gold, the gas)"
 echo "ok: the slide"
 
