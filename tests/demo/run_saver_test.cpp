@@ -525,7 +525,7 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   press(d.save_button);
   d.save_control.wait();
   EXPECT_EQ(tmp.names().size(), 9u);
-  EXPECT_TRUE(d.save_line().starts_with("Saved: …/dipole-save-test")) << d.save_line();
+  EXPECT_TRUE(d.save_line().starts_with("Saved: …/dipole-sav")) << d.save_line();  // the longer tail takes room
   EXPECT_TRUE(d.save_line().ends_with(", -distributions.png, -slide.png")) << d.save_line();
   d.chart_settings.distributions = false;
   EXPECT_EQ(d.mode, demo::PAUSED);

@@ -194,8 +194,12 @@ TEST_F(StepBesideTest, TheRunSteppedBesideTheDrawingIsTheRunTheFrameSteps) {
   expect_same_history(beside->history, frame_stepped->history);
   expect_same_system(*beside->particle_system, *frame_stepped->particle_system);
   EXPECT_EQ(beside->gas_pool.snapshots(), frame_stepped->gas_pool.snapshots());
-  const auto beside_files = files_in(saves_ / "beside"), frame_files = files_in(saves_ / "frame");
-  EXPECT_EQ(beside_files.size(), 3u);  // the CSV, the chart, the histograms
+  auto beside_files = files_in(saves_ / "beside"), frame_files = files_in(saves_ / "frame");
+  EXPECT_EQ(beside_files.size(), 4u);  // the CSV, the chart, the histograms, the slide
+  // The slide is the window's last frame, which beside the drawing shows the
+  // state a frame later; the rest is the run's, the same to the bit.
+  beside_files.erase("-slide.png");
+  frame_files.erase("-slide.png");
   EXPECT_TRUE(beside_files == frame_files);
 }
 
