@@ -1,7 +1,8 @@
 // One step of the demonstration (dt 1e-4) with the contact grid and with the
 // quadratic scan it replaces, at the demonstration's defaults: box 1500×500,
 // radius 1, d_radius 5, r 15, charge 1, masses 1. Arguments: gas count, speed.
-// "steps/s" is the rate of whole steps.
+// "steps/s" is the rate of whole steps. (The same file builds against older
+// engines, so that a before/after pair can run on one machine at one time.)
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -41,7 +42,7 @@ void BM_StepQuadratic(benchmark::State& state) { run_steps<true>(state); }
 
 }  // namespace
 
-BENCHMARK(BM_Step)->ArgsProduct({{0, 1000, 2000}, {500, 50000}});
+BENCHMARK(BM_Step)->ArgsProduct({{300, 2000}, {500, 5000, 50000, 100000}});
 BENCHMARK(BM_StepQuadratic)->ArgsProduct({{0, 1000, 2000}, {500, 50000}});
 
 BENCHMARK_MAIN();

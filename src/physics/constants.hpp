@@ -64,9 +64,18 @@ inline constexpr double SUBSTEP_TRAVEL = 0.5;
 // then changes by at most ~10 % within it, and the Runge–Kutta step is
 // accurate; the pair sticks within that distance of where the rule says.
 inline constexpr double SUBSTEP_PAIR = 0.05;
-// Most sub-steps one step may take [count]: bounds the time of one step
-// whatever the state.
+// Most sub-steps one step may take by its own resolution [count]: the
+// shortest sub-step is dt / MAX_SUBSTEPS, whatever the state. (Events cut
+// sub-steps shorter; they count towards MAX_STEP_EVENTS.)
 inline constexpr double MAX_SUBSTEPS = 20000;
+
+// Most events one step may meet [count]: MAX_STEP_EVENTS + EVENTS_PER_PARTICLE
+// per gas particle. Far above anything the sliders give (see docs/physics.md:
+// the most measured over the slider grid is a few thousand); a step that
+// reaches it has run away, and fails with a message rather than go on
+// without contacts.
+inline constexpr long MAX_STEP_EVENTS = 1000000;
+inline constexpr long EVENTS_PER_PARTICLE = 1000;
 
 // Step of the demonstration [time]: one frame advances the system by this.
 inline constexpr double DEMO_DT = 0.0001;

@@ -44,6 +44,9 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
     ncx_ = ncy_ = 1;
   }
   const auto cells = static_cast<std::size_t>(ncx_) * static_cast<std::size_t>(ncy_);
+  for (const int c : placed_cells_) placed_[static_cast<std::size_t>(c)].clear();
+  placed_cells_.clear();
+  if (placed_.size() < cells) placed_.resize(cells);
   start_.assign(cells + 1, 0);
   cell_of_.resize(rows);
   order_.resize(rows);

@@ -37,6 +37,8 @@ class ContactGrid {
   // in no particular order. Nothing for a NaN point or reach. Rows outside
   // the box lie in its border cells, so a square beyond the box still
   // visits the border cells nearest it.
+  // Rows placed anew with place() are visited at their new points too (and
+  // still at their old ones).
   template <class F>
   void for_each_within(double qx, double qy, double reach, F&& f) const {
     int x0, x1, y0, y1;
@@ -45,6 +47,20 @@ class ContactGrid {
       const int end = start_[y * ncx_ + x1 + 1];
       for (int k = start_[y * ncx_ + x0]; k < end; ++k) f(order_[k]);
     }
+    if (placed_cells_.empty()) return;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        for (const int j : placed_[static_cast<std::size_t>(y * ncx_ + x)]) f(j);
+      }
+    }
+  }
+
+  // Row `row` is (also) at (x, y) from now on, until the next build: for
+  // rows whose point moves after the build. Cheap; keeps its storage.
+  void place(int row, double x, double y) {
+    const auto c = static_cast<std::size_t>(cell_index(y, ncy_) * ncx_ + cell_index(x, ncx_));
+    if (placed_[c].empty()) placed_cells_.push_back(static_cast<int>(c));
+    placed_[c].push_back(row);
   }
 
   int columns() const { return ncx_; }
@@ -65,6 +81,8 @@ class ContactGrid {
   std::vector<int> cx_of_, cy_of_;              // cell column and row of each row
   std::vector<double> x_, y_, reach_;           // by sorted position
   mutable std::vector<std::uint64_t> scratch_;  // pairs_within's candidates, by sorted position
+  std::vector<std::vector<int>> placed_;        // rows placed since the build, by cell
+  std::vector<int> placed_cells_;               // cells whose placed_ is not empty
 };
 
 }  // namespace physics

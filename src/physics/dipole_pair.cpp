@@ -79,24 +79,57 @@ void ParticleSystem::apply_sticking_rule() {
   const bool like = s02 == distance || s13 == distance;
   const bool opposite = s03 == distance || s12 == distance;
 
-  const auto set_state = [&](DipoleState s) { dipoles[0].state = dipoles[1].state = s; };
-  const auto share_velocities = [&] {
-    const Vec2 c_vel = (dipoles[0].c_vel + dipoles[1].c_vel) / 2;
-    const double w = (dipoles[0].w + dipoles[1].w) / 2;
-    dipoles[0].c_vel = dipoles[1].c_vel = c_vel;
-    dipoles[0].w = dipoles[1].w = w;
-  };
   if (parting && (distance > r || !(opening_rate() >= 0))) parting = false;
   if (dipoles[0].state == DipoleState::NORMAL) {
-    if (distance <= r && opposite && !parting) {
-      set_state(DipoleState::STUCK);
-      share_velocities();
-    }
+    if (distance <= r && opposite && !parting) stick_pair();
   } else if (distance > r || like) {
-    set_state(DipoleState::NORMAL);
-  } else {
-    share_velocities();
+    free_pair();
+    ++record_.releases;
   }
+}
+
+// The two dipoles become one rigid body at the place they are: its centre,
+// the midpoint (the two weigh the same), takes their total momentum, and its
+// spin their total angular momentum about that centre — each dipole's own
+// spin and the orbital motion of its centre — over the pair's moment of
+// inertia. What that cannot carry, the motion of one dipole against the
+// other, is the heat of binding: kinetic energy is only ever lost here, and
+// the rescaling hands it on to the gas.
+void ParticleSystem::stick_pair() {
+  const double before = get_full_kinetic();
+  const Vec2 mid = (dipoles[0].pos + dipoles[1].pos) / 2;
+  const Vec2 v = (dipoles[0].c_vel + dipoles[1].c_vel) / 2;
+  const double mass = 2 * charge_mass, own = moment_of_inertia();
+  double angular = 0;  // about mid, in the frame moving with it (the same: Σ(pos − mid) = 0)
+  for (const Dipole& d : dipoles) angular += mass * cross(d.pos - mid, d.c_vel - v) + own * d.w;
+  dipoles[0].state = dipoles[1].state = DipoleState::STUCK;
+  const double w = angular / stuck_inertia();
+  for (Dipole& d : dipoles) {
+    d.c_vel = v;
+    d.w = w;
+  }
+  record_.heat += before - get_full_kinetic();
+  ++record_.stickings;
+}
+
+// The rigid pair becomes two free dipoles moving as it did: each centre at
+// the body's velocity there, V + w × (pos − mid), each spin w. Momentum,
+// angular momentum and kinetic energy stay as they were.
+void ParticleSystem::free_pair() {
+  const Vec2 mid = (dipoles[0].pos + dipoles[1].pos) / 2;
+  for (Dipole& p : dipoles) {
+    const Vec2 a = p.pos - mid;
+    p.c_vel += p.w * Vec2(-a.y(), a.x());
+    p.state = DipoleState::NORMAL;
+  }
+}
+
+// The energy the two free dipoles have to part with: their kinetic energy
+// beyond that of their common centre's motion, plus the potential energy
+// (which is 0 once they are far apart).
+double ParticleSystem::parting_energy() const {
+  const Vec2 v = (dipoles[0].c_vel + dipoles[1].c_vel) / 2;
+  return (get_full_kinetic() - 2 * charge_mass * dot(v, v)) + get_full_potential();
 }
 
 // The closest pair of opposite ends (dipole 1's end a, dipole 2's end b),
@@ -134,11 +167,7 @@ void ParticleSystem::move_stuck_pair(double dt) {
 
 void ParticleSystem::update_dipole_pair(double dt, bool forced) {
   if (!forced) apply_sticking_rule();
-  if (dipoles[0].state == DipoleState::NORMAL) {
-    runge_knuta_4(dt);
-  } else {
-    move_stuck_pair(dt);
-  }
+  move_dipoles(dt);
 }
 
 }  // namespace physics

@@ -46,19 +46,23 @@ double ParticleSystem::get_full_kinetic() const {
          get_kinetic(dipoles[1], charge_mass, d_radius, r, center);
 }
 
-// Two point dipoles p1, p2 at separation R, with |R|⁵ softened to (|R| + r)⁵:
-//   U = K·((p1·p2)·|R|² − 3·(p1·R)·(p2·R)) / (|R| + r)⁵,
-// finite (0) when the centres meet.
+// The potential the pair's forces derive from: each pair of charges q1, q2
+// at distance s feels F = K·q1·q2·s/(s + r)³ along their line (force()), so
+//   U(s) = K·q1·q2·(1/(s + r) − r/(2·(s + r)²)),   −dU/ds = F,  U(∞) = 0,
+// summed over the four pairs of ends (like pairs first, then the two
+// opposite ones). Finite when two charges meet: K·q1·q2/(2·r).
+double ParticleSystem::pair_potential(double q1q2, double s) const {
+  const double d = s + r;
+  return (K * q1q2) * (1 / d - r / (2 * (d * d)));
+}
+
 double ParticleSystem::get_full_potential() const {
   const auto [a_plus, a_minus] = dipoles[0].get_positions();
   const auto [b_plus, b_minus] = dipoles[1].get_positions();
-  const Vec2 p1 = charge * (a_plus - a_minus);
-  const Vec2 p2 = charge * (b_plus - b_minus);
-  const Vec2 rv = dipoles[0].pos - dipoles[1].pos;
-  const double dist = length(rv);
-  const double a = dot(p1, p2) * (dist * dist);
-  const double b = (3 * dot(p1, rv)) * dot(p2, rv);
-  return (K * (a - b)) / same::pow5(dist + r);
+  const double qq = charge * charge;
+  const double like = pair_potential(qq, length(a_plus - b_plus)) + pair_potential(qq, length(a_minus - b_minus));
+  const double opposite = pair_potential(-qq, length(a_plus - b_minus)) + pair_potential(-qq, length(a_minus - b_plus));
+  return like + opposite;
 }
 
 double ParticleSystem::get_full_particles_energy() const {

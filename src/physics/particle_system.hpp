@@ -5,13 +5,13 @@
 // Index
 //   [SECTION] Gas table        one row per particle: x, y, vx, vy
 //   [SECTION] get_kinetic      kinetic energy of one dipole
-//   [SECTION] EnergyParts      what the equipartition readout compares
 //   [SECTION] ParticleSystem   parameters, state, set-up, energies, pair
-//                              dynamics, the step and its phases
+//                              dynamics and the rules of its contacts
 //
 // Sources: setup.cpp (set-up, mean speed), energy.cpp (energies),
-// dipole_pair.cpp (forces, Runge–Kutta, sticking), step.cpp (the step),
-// contact_grid.cpp (the cell list of the collision passes).
+// dipole_pair.cpp (forces, Runge–Kutta, sticking), step.cpp (the step and
+// its contact rules), stepper.cpp (the event queue that orders a step),
+// contact_grid.cpp (the cell list of the contact search).
 #pragma once
 
 #include <Eigen/Core>
@@ -26,20 +26,17 @@
 #include <vector>
 
 #include "physics/constants.hpp"
-#include "physics/contact_grid.hpp"
 #include "physics/dipole.hpp"
+#include "physics/gas_table.hpp"
 #include "physics/setup.hpp"
+#include "physics/step_record.hpp"
+#include "physics/stepper.hpp"
 
 namespace physics {
 
 // ---------------------------------------------------------------------------
 // [SECTION] Gas table
 // ---------------------------------------------------------------------------
-
-// Row-major, so one particle's four reals sit together and the collision
-// passes touch one cache line per particle.
-using GasTable = Eigen::Matrix<double, Eigen::Dynamic, 4, Eigen::RowMajor>;
-enum GasColumn : int { X = 0, Y = 1, VX = 2, VY = 3 };
 
 // What one step returns: [kinetic energy of dipole 1 (index 0), of dipole 2,
 // potential energy of the pair, total energy (dipoles, potential and gas)].
@@ -63,43 +60,12 @@ inline double translational_kinetic(const Dipole& dipole, double mass) {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] EnergyParts
-// ---------------------------------------------------------------------------
-
-// What the equipartition readout compares, for the state the last step left.
-struct EnergyParts {
-  double kT = 0;  // mean kinetic energy per gas particle (two degrees of freedom); NaN without gas
-  std::array<double, 2> translation{};  // charge_mass·|c_vel|² of each dipole (½·(2·charge_mass)·v²)
-  std::array<double, 2> rotation{};     // the rest of that dipole's kinetic energy as step_result() reports it
-                                        // (so translation + rotation == the step result's kinetic energy;
-                                        // while the pair is stuck the rotation is about the pair's centre)
-  bool stuck = false;                   // the pair is one rigid body (state STUCK)
-};
-
-// ---------------------------------------------------------------------------
 // [SECTION] ParticleSystem
 // ---------------------------------------------------------------------------
 
-class ParticleSystem;
-
-// How the collision passes find their candidates. The engine's own passes
-// use the contact grid; the quadratic scan of reference_scan.hpp plugs in
-// here to replay a whole step as the test oracle. A finder may propose more
-// candidates than meet, never fewer: every candidate goes through the same
-// exact swept test, and the contacts are met in the order of their times
-// (rows or pairs in ascending order at equal times), so any two finders that
-// miss nothing give the same bits.
-struct ContactPasses {
-  // Rows whose path in the step may come within `reach` of the point (x, y),
-  // given that a row's path stays within path_reach() of its midpoint.
-  void (*charge_candidates)(ParticleSystem&, double x, double y, double reach, std::vector<int>& rows);
-  // Pairs of rows (i << 32 | j, i < j) whose paths in the step may meet.
-  void (*gas_pairs)(ParticleSystem&, std::vector<std::uint64_t>& pairs);
-};
-
-// One dipole end as the gas meets it in the charge–gas pass: its place and
-// velocity at the start of a sub-step, as a point of the rigid body it
-// belongs to (the dipole, or the stuck pair).
+// One dipole end as a point of the rigid body it belongs to (the dipole, or
+// the stuck pair): its place and velocity, its lever arm from the body's
+// centre and the body's mass and moment of inertia.
 struct ChargeEnd {
   int dipole = 0;             // k = e div 2
   Vec2 q = Vec2::Zero();      // position of the end
@@ -107,20 +73,6 @@ struct ChargeEnd {
   Vec2 lever = Vec2::Zero();  // a = q − the body's centre
   double mass = 0;            // the body's mass
   double inertia = 0;         // the body's moment of inertia about its centre
-};
-
-// The first contact of a dipole end with the gas in a sub-step: at time `t`
-// from the step's start (+inf: none), end e, gas row.
-struct ChargeContact {
-  double t = std::numeric_limits<double>::infinity();
-  int end = 0, row = 0;
-};
-
-// A gas contact met within a step: at time `t` from the step's start.
-struct GasEvent {
-  double t;
-  std::uint64_t pair;  // i << 32 | j
-  std::uint32_t version_i, version_j;
 };
 
 class ParticleSystem {
@@ -151,15 +103,13 @@ class ParticleSystem {
   double m;            // mass of a gas particle
 
   // State.
-  std::array<Dipole, 2> dipoles;                       // index 0 is dipole 1
-  GasTable entities;                                   // count rows (x, y, vx, vy); empty when count is 0
-  double full = 0;                                     // energy baseline of the dipoles (kinetic + potential)
-  double full_p = 0;                                   // energy baseline of the gas (kinetic)
-  double prev_charge = 0;                              // charge when the baselines were taken
-  double prev_charge_mass = 0;                         // charge_mass when the baselines were taken
-  double prev_m = 0;                                   // m when the baselines were taken
-  std::array<Vec2, 2> dv{Vec2::Zero(), Vec2::Zero()};  // per-step centre-velocity increments from the gas
-  std::array<double, 2> dw{0, 0};                      // per-step angular-velocity increments from the gas
+  std::array<Dipole, 2> dipoles;  // index 0 is dipole 1
+  GasTable entities;              // count rows (x, y, vx, vy); empty when count is 0
+  double full = 0;                // energy baseline of the dipoles (kinetic + potential)
+  double full_p = 0;              // energy baseline of the gas (kinetic)
+  double prev_charge = 0;         // charge when the baselines were taken
+  double prev_charge_mass = 0;    // charge_mass when the baselines were taken
+  double prev_m = 0;              // m when the baselines were taken
 
   // -- Set-up and mean speed (setup.cpp) ------------------------------------
   // Points of the set-up grid for this particle radius and box:
@@ -183,7 +133,11 @@ class ParticleSystem {
 
   // -- Energies (energy.cpp) ------------------------------------------------
   double get_full_kinetic() const;
+  // The potential energy of the pair: the sum over the four pairs of
+  // charges of pair_potential, the potential of force().
   double get_full_potential() const;
+  // K·q1q2·(1/(s + r) − r/(2·(s + r)²)): two charges of product q1q2 at s.
+  double pair_potential(double q1q2, double s) const;
   double get_full_particles_energy() const;
   double get_full_energy() const;
   double get_full_energy(double gas) const;  // with the gas energy already summed
@@ -203,15 +157,16 @@ class ParticleSystem {
   void update_dipole_pair(double dt, bool forced = false);
   double moment_of_inertia() const;  // of one dipole about its centre
 
-  // -- The step (step.cpp) ---------------------------------------------------
+  // -- The step (step.cpp, stepper.cpp) ---------------------------------------
+  // One step of length dt: new baselines if charge, charge_mass or m
+  // changed; the gas, the walls and the dipoles in one time order (see
+  // stepper.hpp); the rescaling. Throws std::domain_error when the energy
+  // target is negative, std::runtime_error when a step meets more events
+  // than MAX_STEP_EVENTS allows.
   StepResult proceed(double dt);
-  StepResult proceed(double dt, const ContactPasses& contacts);
-
-  // What the last step did beyond its result: the sub-steps the dipoles took
-  // and the rescaling's correction, |kinetic − target| before it, as a
-  // fraction of the total energy held (0 when nothing was rescaled).
-  int last_substeps = 0;
-  double last_correction = 0;
+  StepResult proceed(double dt, const ContactFinders& finders);
+  // What the last step did (see step_record.hpp).
+  const StepRecord& last_step() const { return record_; }
 
   // A stuck pair that a gas impact broke apart: it does not stick again
   // before its closest opposite ends have been farther apart than r.
@@ -219,21 +174,14 @@ class ParticleSystem {
   // Stuck pairs broken apart by a gas impact since the set-up.
   long breakups = 0;
 
-  // The phases of proceed, in order; public so that tests can run one alone.
-  void reset_collision_sums();      // 1  dv, dw = 0
-  void rebase_energy_if_changed();  // 2  new baselines after charge/mass edits
-  bool release_if_uncharged();      // 3  charge 0: pair NORMAL, forced
-  void drift_gas(double dt);        // 4  gas moves and meets the walls
-  //                                                5–10 the dipoles, in sub-steps:
-  void move_dipoles(double dt, bool forced, const ContactPasses& contacts);
-  void reflect_dipoles();  //    dipole ends kept inside the walls
-  ChargeContact first_charge_contact(double t0, double h, double dt, const ContactPasses& contacts);
-  /* update_dipole_pair(h, forced) */                          //    pair motion up to it
-  void add_collision_velocities();                             //    c_vel, w += dv, dw (of collide_charges_with_gas)
-  void collide_gas(double dt, const ContactPasses& contacts);  // 7 gas contacts in time order
-  double rescale_energy();                                     // 11 back to full + full_p, returns the gas energy;
-                                                               //    throws std::domain_error
-  StepResult step_result(double gas) const;                    // 12 the four energies, given the gas energy
+  // New baselines when the owner changed charge, charge_mass or m.
+  void rebase_energy_if_changed();
+  // Charge 0: the pair is freed and the sticking rule skipped (returns true).
+  bool release_if_uncharged();
+  // Back to full + full_p by scaling every velocity; returns the gas energy.
+  // Throws std::domain_error (after printing the target) when it is negative.
+  double rescale_energy();
+  StepResult step_result(double gas) const;  // the four energies, given the gas energy
 
   // The longest sub-step that resolves the dipoles' motion from their present
   // state: no end travels more than half a charge radius, the arc an end
@@ -241,23 +189,27 @@ class ParticleSystem {
   // changes little.
   double longest_substep() const;
 
-  // Convenience for tests: one whole charge–gas pass or gas pass of a step
-  // of length dt (the table holding where the paths end), with the engine's
-  // own finders or with others.
-  void collide_charges_with_gas(double dt = DEMO_DT);
-  void collide_charges_with_gas(double dt, const ContactPasses& contacts);
-  void collide_gas(double dt = DEMO_DT);
-
-  // -- Contact rules shared by the grid passes and the quadratic oracle ------
+  // -- Rules of the contacts (step.cpp) --------------------------------------
   // End e as a point of its rigid body at the present state.
   ChargeEnd charge_end(int e) const;
-  // Where row i is at time t of a step of length dt, along its present path
-  // (the table holds where the path ends).
-  Vec2 gas_at(int i, double t, double dt) const {
-    const double* g = entities.data() + 4 * static_cast<std::ptrdiff_t>(i);
-    return Vec2(g[X] - g[VX] * (dt - t), g[Y] - g[VY] * (dt - t));
-  }
-  double step_dt() const { return grid_dt_; }                          // the step the paths were last taken for
+  // Every dipole end inside the walls: a body (dipole, or stuck pair) with
+  // an end beyond a wall is moved back in by the overshoot, and an end on or
+  // beyond a wall that moves outwards bounces off it (wall_impulse).
+  void reflect_dipoles();
+  // End e meets the wall at 0 (low) or at the far side of `axis`: if it moves
+  // outwards, its body takes the elastic impulse that reverses the end's
+  // normal velocity (kinetic energy kept). Whether it did.
+  bool wall_impulse(int e, int axis, bool low);
+  // A gas particle (place p, velocity v, mass m) meets end e: the elastic
+  // impulse of a frictionless contact, when they approach. The particle's
+  // new velocity in v; the body's changes applied to the dipoles (both of a
+  // stuck pair). Whether they approached.
+  bool meet_charge(int e, const Vec2& p, Vec2& v);
+  // Whether that contact breaks a stuck pair (see step.cpp); when it does,
+  // the pair is made two free dipoles moving as the rigid pair did.
+  bool breaks_pair(int e, const Vec2& p, const Vec2& v);
+  // The dipoles move on by h: Runge–Kutta while free, as one body while stuck.
+  void move_dipoles(double h);
   double gas_reach() const { return 2 * radius * (1 + CELL_MARGIN); }  // a little over 2·radius
   double charge_contact_sq() const { return (radius + d_radius) * (radius + d_radius); }
   double gas_contact_sq() const { return (2 * radius) * (2 * radius); }
@@ -267,47 +219,29 @@ class ParticleSystem {
   static double contact_time(Vec2 d, Vec2 u, double contact_sq, double span);
 
  private:
+  friend class Stepper;
   void init(std::uint64_t seed);
   void scale_to_average_speed(double value);  // set_average_speed without the energy kept
   void move_stuck_pair(double dt);
   double stuck_inertia() const;  // of the stuck pair about its midpoint
-  // Whether the contact of gas row `row` with end e of a stuck pair at time
-  // t breaks the pair (see step.cpp); when it does, the pair is made two
-  // free dipoles moving as the rigid pair did.
-  bool breaks_pair(int e, int row, double t, double dt);
   // Of two free dipoles: how fast their closest opposite ends part.
   double opening_rate() const;
-  bool meet_charge(const ChargeEnd& end, int row, double t, double t0, double dt, Vec2& dvel, double& dspin);
-  void meet_gas(int i, int j, double t, double dt);
-  void keep_row_inside(int i);
-  void end_contacts_of(int e, double t0, double h, double dt, const ContactPasses& contacts);
-  void end_contacts(bool walls);
+  // Of two free dipoles: kinetic energy of their motion against each other
+  // (all but their common centre's) plus potential energy. Positive: they
+  // have the energy to part.
+  double parting_energy() const;
   // Whether dipole k takes an impulse given at end e: the end's own dipole,
   // or both of a stuck pair.
   bool takes_impulse(int e, int k) const { return dipoles[0].state == DipoleState::STUCK || k == e / 2; }
   void apply_sticking_rule();
+  void stick_pair();
+  void free_pair();
   double scale_velocities(double coef);  // returns the gas energy after scaling
-  void build_grid(double dt);
-  static void grid_charge_candidates(ParticleSystem& s, double x, double y, double reach, std::vector<int>& rows);
-  static void grid_gas_pairs(ParticleSystem& s, std::vector<std::uint64_t>& pairs);
 
   std::mt19937_64 rng_;
   std::uint64_t seed_ = 0;
-  ContactGrid grid_;                         // the gas paths' midpoints, built after the drift
-  bool grid_ready_ = false;                  // grid_ matches the present paths
-  double grid_dt_ = 0;                       // the step the grid's midpoints were taken for
-  double path_reach_ = 0;                    // half the fastest row's travel in the step
-  std::vector<double> mid_;                  // midpoints (x, y) of the paths, for the grid
-  std::vector<double> reach_;                // half of each row's travel in the step
-  std::vector<int> found_;                   // candidates of one end, reused
-  std::vector<std::pair<double, int>> met_;  // contacts of one end: (time, row)
-  std::vector<std::uint64_t> pairs_;         // gas candidate pairs of one step, reused
-  std::vector<GasEvent> events_;             // the gas pass's heap, reused
-  std::vector<int> moved_;                   // rows whose path a charge changed this step
-  std::vector<unsigned char> moved_flag_;    // 1 for the rows in moved_, between uses all 0
-  std::vector<double> since_;                // per row: time of its last contact this step (0: none)
-  std::vector<std::uint32_t> version_;       // per row: contacts met so far, this step
-  std::vector<int> touched_;                 // rows met by anything this step
+  Stepper stepper_;    // the step's grid, queue and scratch
+  StepRecord record_;  // what the last step did
 
   // The gas energy as last summed, by get_full_particles_energy() (hence
   // mutable) or by the rescaling; read by energy_parts().

@@ -157,14 +157,13 @@ void ParticleSystem::set_up() {
   // only move them.
   reflect_dipoles();
 
-  // 6, 7: baselines (the dipoles start at rest) and empty collision sums.
+  // 6: baselines (the dipoles start at rest).
   full = get_full_potential();
   full_p = count * m * (avg_vel * avg_vel) / 2;
   gas_kinetic_ = get_full_particles_energy();
   prev_charge = charge;
   prev_charge_mass = charge_mass;
   prev_m = m;
-  reset_collision_sums();
 }
 
 // Dipole 1 (i = 0) goes to the left half of the box, dipole 2 to the right

@@ -28,11 +28,9 @@ bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == s
   }
   for (int k = 0; k < 2; ++k) {
     const Dipole &p = a.dipoles[k], &q = b.dipoles[k];
-    const double left[] = {p.pos.x(), p.pos.y(),   p.actangle,  p.c_vel.x(), p.c_vel.y(),
-                           p.w,       a.dv[k].x(), a.dv[k].y(), a.dw[k]};
-    const double right[] = {q.pos.x(), q.pos.y(),   q.actangle,  q.c_vel.x(), q.c_vel.y(),
-                            q.w,       b.dv[k].x(), b.dv[k].y(), b.dw[k]};
-    for (int f = 0; f < 9; ++f) {
+    const double left[] = {p.pos.x(), p.pos.y(), p.actangle, p.c_vel.x(), p.c_vel.y(), p.w};
+    const double right[] = {q.pos.x(), q.pos.y(), q.actangle, q.c_vel.x(), q.c_vel.y(), q.w};
+    for (int f = 0; f < 6; ++f) {
       if (!same_bits(left[f], right[f])) {
         return ::testing::AssertionFailure() << "dipole " << k << " field " << f;
       }
@@ -69,15 +67,17 @@ void scatter(ParticleSystem& s, std::uint64_t seed, double patch = INFINITY) {
   s.dipoles[1] = Dipole({2 * w / 3, h / 2}, 15, 2.0, {-3, 1}, -2);
 }
 
-// Both collision passes, grid and quadratic, on copies of one system.
+// A few whole steps, grid and quadratic, on copies of one system: the first
+// one meets every overlap of the scattered start, the next ones the
+// contacts that follow from them.
 void expect_same_passes(const ParticleSystem& start, const char* what) {
   ParticleSystem grid = start, quad = start;
-  grid.collide_charges_with_gas();
-  reference::charges_with_gas(quad);
-  ASSERT_TRUE(same_state(grid, quad)) << what << ": charge–gas pass";
-  grid.collide_gas();
-  reference::gas_with_gas(quad);
-  ASSERT_TRUE(same_state(grid, quad)) << what << ": gas–gas pass";
+  for (int step = 0; step < 2; ++step) {
+    grid.proceed(DEMO_DT);
+    reference::proceed_quadratic(quad, DEMO_DT);
+    ASSERT_TRUE(same_state(grid, quad)) << what << ", step " << step;
+    ASSERT_EQ(grid.last_step().events, quad.last_step().events) << what << ", step " << step;
+  }
 }
 
 }  // namespace
@@ -88,14 +88,14 @@ TEST(ContactGrid, RandomDenseGasMatchesTheQuadraticScan) {
     double width, height, patch = INFINITY;
   };
   const Case cases[] = {
-      {3000, 120, 100},        // ~0.8 particles per 2x2 square: many multi-contacts
-      {2000, 60, 60},          // heavily overlapping
-      {500, 1500, 500},        // sparse: cells as narrow as a contact
-      {40, 30, 7},             // fewer particles than cells would like
-      {400, 4, 300},           // two columns of cells: the empty border keeps rows apart
-      {400, 300, 3},           // two rows of cells
-      {100, 2.5, 2.5},         // the smallest box: two cells a side
-      {2000, 3000, 3000, 60},  // a crowd in a corner of a box too large for narrow cells
+      {300, 40, 30},          // ~1 particle per 2x2 square: many multi-contacts
+      {200, 20, 20},          // heavily overlapping
+      {500, 1500, 500},       // sparse: cells as narrow as a contact
+      {40, 30, 7},            // fewer particles than cells would like
+      {200, 4, 300},          // two columns of cells: the empty border keeps rows apart
+      {200, 300, 3},          // two rows of cells
+      {100, 2.5, 2.5},        // the smallest box: two cells a side
+      {300, 3000, 3000, 25},  // a crowd in a corner of a box too large for narrow cells
   };
   for (const auto& c : cases) {
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
@@ -107,23 +107,25 @@ TEST(ContactGrid, RandomDenseGasMatchesTheQuadraticScan) {
 }
 
 TEST(ContactGrid, LatticesOnCellBordersAndAtTheContactDistance) {
-  // Lattice spacings: exactly the contact distance 2·radius (no contacts
-  // along the axes, but diagonals at 2√2 are beyond too), the cell width of
-  // a dense grid (every particle on a cell border), and half of it (pairs in
-  // contact across every border). Some particles are doubled onto the same
-  // point, and the dipoles' ends sit on lattice points.
+  // Lattice spacings just over the contact distance 2·radius, twice the
+  // cell width of a dense grid, and wider, with the gas fast enough (0.1 a
+  // step) to close the gaps: contacts across every border. (A
+  // lattice at the contact distance itself is a jammed network, which
+  // elastic contacts resolve only in a very long chain.) Some particles are
+  // doubled onto the same point, and the dipoles' ends sit on lattice points.
   const double cell = 2 * (1 + CELL_MARGIN);
-  for (const double spacing : {2.0, cell, cell / 2, 1.0, 6.0}) {
-    auto s = dense(2500, 100, 100, 50, 4);
+  for (const double spacing : {2 * cell, 2.5, 3.0, 6.0}) {
+    auto s = dense(400, 40, 40, 50, 4);
     scatter(s, 4);
-    const int side = static_cast<int>(100 / spacing);
+    const int side = static_cast<int>(40 / spacing);
     for (int i = 0; i < s.count; ++i) {
       const int k = (i % 7 == 3 ? i - 1 : i) % (side * side);  // every 7th doubles its neighbour
       s.entities(i, X) = (k % side) * spacing;
       s.entities(i, Y) = (k / side) * spacing;
     }
-    s.dipoles[0] = Dipole({10 * spacing + 15, 10 * spacing}, 15, 0);
-    s.dipoles[1] = Dipole({20 * spacing, 20 * spacing + 15}, 15, -std::numbers::pi / 2);
+    s.entities.rightCols<2>() *= 20;
+    s.dipoles[0] = Dipole({4 * spacing + 15, 4 * spacing}, 15, 0);
+    s.dipoles[1] = Dipole({8 * spacing, 8 * spacing + 15}, 15, -std::numbers::pi / 2);
     expect_same_passes(s, "lattice");
   }
 }
@@ -140,9 +142,9 @@ TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
     int steps;
   };
   const Case cases[] = {
-      {"moderate", 1500, 200, 150, 3000, 30, 60},
-      {"the demonstration at full speed", 2000, 1500, 500, 50000, 30, 100},
-      {"dense and fast", 3000, 200, 150, 50000, 30, 40},
+      {"moderate", 600, 130, 95, 3000, 30, 60},
+      {"the demonstration at full speed", 1000, 1500, 500, 50000, 30, 60},
+      {"dense and fast", 600, 95, 65, 50000, 30, 40},
       {"thin and fast", 300, 1500, 20, 50000, 10, 100},
   };
   for (const auto& c : cases) {

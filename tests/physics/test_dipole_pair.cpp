@@ -108,29 +108,87 @@ TEST(Sticking, StateTable) {
   }
 }
 
-TEST(Sticking, SharesVelocitiesThenTurnsTogether) {
-  auto s = pair(Dipole({0, 0}, 15, 0, {4, 0}, 1), Dipole({45, 0}, 15, 0, {0, 2}, 3));
-  s.update_dipole_pair(0.0001);
-  ASSERT_EQ(s.dipoles[0].state, DipoleState::STUCK);
-  for (const auto& d : s.dipoles) {
-    EXPECT_EQ(d.w, 2);
-    EXPECT_EQ(d.c_vel, Vec2(2, 1));
-    EXPECT_DOUBLE_EQ(d.actangle, 2 * 0.0001);
+namespace {
+
+// Momentum and angular momentum about the origin of the two dipoles, as free
+// dipoles or as the rigid pair.
+std::pair<Vec2, double> momenta(const ParticleSystem& s) {
+  const double mass = 2 * s.charge_mass;
+  Vec2 p = Vec2::Zero();
+  double l = 0;
+  if (s.dipoles[0].state == DipoleState::STUCK) {
+    const Vec2 mid = (s.dipoles[0].pos + s.dipoles[1].pos) / 2;
+    const Vec2 v = s.dipoles[0].c_vel;
+    // The pair's moment about its midpoint, from its kinetic energy at unit spin.
+    ParticleSystem spin = s;
+    for (Dipole& d : spin.dipoles) d.c_vel = Vec2::Zero(), d.w = 1;
+    const double inertia = 2 * spin.get_full_kinetic();
+    return {2 * mass * v, 2 * mass * cross(mid, v) + inertia * s.dipoles[0].w};
   }
-  // Turned about the midpoint (22.5, 0) by 2·dt, then drifted by c_vel·dt.
-  const double phi = 0.0002;
-  EXPECT_NEAR(s.dipoles[0].pos.x(), 22.5 - 22.5 * std::cos(phi) + 2 * 0.0001, 1e-12);
-  EXPECT_NEAR(s.dipoles[0].pos.y(), -22.5 * std::sin(phi) + 1 * 0.0001, 1e-12);
+  for (const Dipole& d : s.dipoles) {
+    p += mass * d.c_vel;
+    l += mass * cross(d.pos, d.c_vel) + s.moment_of_inertia() * d.w;
+  }
+  return {p, l};
 }
 
-TEST(Sticking, ComingApartKeepsVelocities) {
-  auto s = pair(Dipole({0, 0}, 15, 0, {4, 0}, 1), Dipole({100, 0}, 15, 0, {0, 2}, 3), 0);
+}  // namespace
+
+// Sticking makes one rigid body of the two: momentum and angular momentum
+// (spins and the orbital motion of the centres) are kept, kinetic energy is
+// only lost, and what is lost is the step's heat of binding. Coming apart
+// again frees two dipoles that move as the body did: nothing changes.
+TEST(Sticking, KeepsMomentumAndAngularMomentumAndOnlyLosesEnergy) {
+  struct Case {
+    const char* what;
+    Dipole a, b;
+  };
+  const Case cases[] = {
+      {"spins only", Dipole({0, 0}, 15, 0, {0, 0}, 1), Dipole({45, 0}, 15, 0, {0, 0}, 3)},
+      {"head-on", Dipole({0, 0}, 15, 0, {40, 0}), Dipole({45, 0}, 15, 0, {-40, 0})},
+      {"sliding past: orbital motion", Dipole({0, 0}, 15, 0, {0, 30}), Dipole({45, 0}, 15, 0, {0, -30})},
+      {"everything at once", Dipole({3, 2}, 15, 0.2, {4, -7}, 2.5), Dipole({44, 6}, 15, -0.1, {-9, 5}, -4)},
+      {"moving together, turning together", Dipole({0, 0}, 15, 0, {5, 5}, 0.3), Dipole({45, 0}, 15, 0, {5, 5}, 0.3)},
+  };
+  for (const auto& c : cases) {
+    auto s = pair(c.a, c.b);
+    const auto [p0, l0] = momenta(s);
+    const double k0 = s.get_full_kinetic();
+    s.update_dipole_pair(0);
+    ASSERT_EQ(s.dipoles[0].state, DipoleState::STUCK) << c.what;
+    EXPECT_EQ(s.dipoles[0].c_vel, s.dipoles[1].c_vel) << c.what << ": one body";
+    EXPECT_EQ(s.dipoles[0].w, s.dipoles[1].w) << c.what;
+    const auto [p1, l1] = momenta(s);
+    const double k1 = s.get_full_kinetic();
+    EXPECT_NEAR((p1 - p0).norm(), 0, 1e-12 * (1 + p0.norm())) << c.what;
+    EXPECT_NEAR(l1, l0, 1e-11 * (1 + std::abs(l0))) << c.what;
+    EXPECT_LE(k1, k0 * (1 + 1e-15)) << c.what << ": no energy made";
+    EXPECT_NEAR(s.last_step().heat, k0 - k1, 1e-9 * (1 + k0)) << c.what;
+    EXPECT_EQ(s.last_step().stickings, 1) << c.what;
+
+    // Like ends closest now: apart, as the body moved.
+    ParticleSystem apart = s;
+    apart.dipoles[1].actangle += PI;
+    const double k2 = apart.get_full_kinetic();
+    apart.update_dipole_pair(0);
+    ASSERT_EQ(apart.dipoles[0].state, DipoleState::NORMAL) << c.what;
+    EXPECT_NEAR(apart.get_full_kinetic(), k2, 1e-12 * (1 + k2)) << c.what << ": coming apart keeps the energy";
+  }
+}
+
+TEST(Sticking, ComingApartMovesEachDipoleAsTheBodyDid) {
+  // The rigid pair about its midpoint (22.5, 0), V = (4, 0), w = 2: dipole 1
+  // at −22.5 along x moves at V + w × (−22.5, 0) = (4, −45), dipole 2 at
+  // (4, 45).
+  auto s = pair(Dipole({0, 0}, 15, 0, {4, 0}, 2), Dipole({45, 0}, 15, PI, {4, 0}, 2));
   set_state(s, DipoleState::STUCK);
-  s.update_dipole_pair(0.0001);
-  EXPECT_EQ(s.dipoles[0].state, DipoleState::NORMAL);
-  EXPECT_EQ(s.dipoles[0].w, 1);
-  EXPECT_EQ(s.dipoles[1].w, 3);
-  EXPECT_EQ(s.dipoles[1].c_vel, Vec2(0, 2));
+  s.update_dipole_pair(0);
+  ASSERT_EQ(s.dipoles[0].state, DipoleState::NORMAL) << "like ends closest";
+  EXPECT_EQ(s.dipoles[0].c_vel, Vec2(4, -45));
+  EXPECT_EQ(s.dipoles[1].c_vel, Vec2(4, 45));
+  EXPECT_EQ(s.dipoles[0].w, 2);
+  EXPECT_EQ(s.dipoles[1].w, 2);
+  EXPECT_EQ(s.last_step().releases, 1);
 }
 
 TEST(StuckPair, DriftsWithItsCommonVelocity) {

@@ -38,24 +38,68 @@ TEST(Kinetic, OfOneDipole) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(get_kinetic(c.d, 1, 5, 15, c.center), c.expected) << c.what;
 }
 
+namespace {
+
+// Two charges of product qq at distance s: K·qq·(1/(s + r) − r/(2·(s + r)²)).
+double charge_pair(double qq, double s) { return 9e10 * qq * (1 / (s + 15) - 15 / (2 * (s + 15) * (s + 15))); }
+
+}  // namespace
+
 TEST(Potential, OfThePair) {
   struct Case {
     const char* what;
     Vec2 b;
     double charge, expected;
   };
-  const double d5 = std::pow(115.0, 5);
   const Case cases[] = {
-      {"in line, head to tail", {100, 0}, 1, 9e10 * (900.0 * 10000 - 3 * 3000.0 * 3000) / d5},
-      {"side by side", {0, 100}, 1, 9e10 * 900.0 * 10000 / d5},
-      {"coincident centres", {0, 0}, 1, 0},
+      // Ends at ±15 and 100 ± 15: like pairs 100 apart, opposite 70 and 130.
+      {"in line, head to tail", {100, 0}, 1, 2 * charge_pair(1, 100) - charge_pair(1, 70) - charge_pair(1, 130)},
+      {"side by side", {0, 100}, 1, 2 * charge_pair(1, 100) - 2 * charge_pair(1, std::hypot(30.0, 100.0))},
+      {"coincident centres: two pairs meet", {0, 0}, 2, 4 * (2 * charge_pair(1, 0) - 2 * charge_pair(1, 30))},
       {"no charge", {100, 0}, 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(pair_at({0, 0}, c.b, c.charge).get_full_potential(), c.expected, 1e-6) << c.what;
+    EXPECT_NEAR(pair_at({0, 0}, c.b, c.charge).get_full_potential(), c.expected, 1e-9 * std::abs(c.expected)) << c.what;
   }
-  EXPECT_NEAR(pair_at({0, 0}, {100, 0}).get_full_potential(), -80542631.118, 1e-3);
-  EXPECT_NEAR(pair_at({0, 0}, {0, 100}).get_full_potential(), 40271315.559, 1e-3);
+  EXPECT_NEAR(pair_at({0, 0}, {1e7, 3e6}).get_full_potential(), 0, 1e-3) << "vanishes far apart";
+}
+
+// The forces and torques the step integrates are minus the gradient of the
+// potential energy: central differences of get_full_potential() in each
+// dipole's position and angle against derivatives(), from far apart to
+// charges touching.
+TEST(Potential, IsThePotentialOfTheForces) {
+  struct Case {
+    Dipole a, b;
+  };
+  const Case cases[] = {
+      {Dipole({0, 0}, 15, 0.3), Dipole({800, 40}, 15, 2.1)},
+      {Dipole({0, 0}, 15, 0), Dipole({75, 0}, 15, 0)},         // opposite ends 45 apart
+      {Dipole({0, 0}, 15, 0.2), Dipole({31, 4}, 15, -0.1)},    // about touching
+      {Dipole({10, 5}, 15, 1.0), Dipole({12, -3}, 15, -2.5)},  // crossed
+  };
+  for (std::size_t ci = 0; ci < std::size(cases); ++ci) {
+    auto s = pair_at({0, 0}, {0, 0}, 2);
+    s.dipoles = {cases[ci].a, cases[ci].b};
+    const auto rates = s.derivatives(s.dipoles[0], s.dipoles[1], 1);  // c_vel: F/(2·charge_mass), w: τ/I
+    const double mass = 2 * s.charge_mass, inertia = s.moment_of_inertia();
+    for (int k = 0; k < 2; ++k) {
+      const Vec2 force = rates[k].c_vel * mass;
+      const double torque = rates[k].w * inertia;
+      const double scale = force.norm() + std::abs(torque) / 15;
+      const auto slope = [&](auto&& shift, double h) {
+        auto plus = s, minus = s;
+        shift(plus.dipoles[k], h);
+        shift(minus.dipoles[k], -h);
+        return (plus.get_full_potential() - minus.get_full_potential()) / (2 * h);
+      };
+      const double h = 1e-4;
+      EXPECT_NEAR(-slope([](Dipole& d, double e) { d.pos.x() += e; }, h), force.x(), 1e-6 * scale) << ci << "/" << k;
+      EXPECT_NEAR(-slope([](Dipole& d, double e) { d.pos.y() += e; }, h), force.y(), 1e-6 * scale) << ci << "/" << k;
+      EXPECT_NEAR(-slope([](Dipole& d, double e) { d.actangle += e; }, h / 15), torque, 1e-6 * scale * 15)
+          << ci << "/" << k;
+    }
+  }
 }
 
 TEST(Energy, StuckPairSpinsAboutItsMidpoint) {

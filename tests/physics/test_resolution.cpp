@@ -27,6 +27,40 @@ bool ends_inside(const ParticleSystem& s) {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+void set_row(ParticleSystem& s, int i, double x, double y, double vx, double vy) { s.entities.row(i) << x, y, vx, vy; }
+
+void hold(ParticleSystem& s) {
+  s.full = s.get_full_potential() + s.get_full_kinetic();
+  s.full_p = s.get_full_particles_energy();
+}
+
+// What a step must never leave: two gas particles, or a particle and a
+// charge, overlapping (by more than rounding) and still approaching. Every
+// pair is looked at.
+::testing::AssertionResult no_overlap_approaching(const ParticleSystem& s) {
+  const auto row = [&](int i) {
+    return std::pair{Vec2(s.entities(i, X), s.entities(i, Y)), Vec2(s.entities(i, VX), s.entities(i, VY))};
+  };
+  for (int i = 0; i < s.count; ++i) {
+    const auto [p, v] = row(i);
+    for (int j = i + 1; j < s.count; ++j) {
+      const auto [q, u] = row(j);
+      const Vec2 d = q - p;
+      if (d.squaredNorm() < s.gas_contact_sq() * (1 - 1e-9) && dot(d, u - v) < 0 && d.squaredNorm() > 0) {
+        return ::testing::AssertionFailure() << "rows " << i << " and " << j;
+      }
+    }
+    for (int e = 0; e < 4; ++e) {
+      const ChargeEnd end = s.charge_end(e);
+      const Vec2 d = p - end.q;
+      if (d.squaredNorm() < s.charge_contact_sq() * (1 - 1e-9) && dot(d, v - end.v) < 0 && d.squaredNorm() > 0) {
+        return ::testing::AssertionFailure() << "row " << i << " and end " << e;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // Each row ran off the box, or ended in a failed rescaling, with one step of
@@ -69,6 +103,116 @@ TEST(Resolution, ExtremeSettingsRunAndKeepTheDipolesInTheBox) {
   }
 }
 
+// Contacts that a step used to lose, each set by hand: the particles start
+// where the table says, the step is 1e-4, a resting dipole's positive end
+// sits at Q = (115, 100) (contact distance 6), the other dipole far away.
+TEST(Resolution, EveryContactIsMetInTimeOrder) {
+  struct Row {
+    double x, y, vx, vy;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    std::vector<Vec2> velocities;  // every row's at the end
+    bool dipole_hit;
+  };
+  const Case cases[] = {
+      // B would reach Q's contact at 0.8·dt; A strikes it from below at
+      // 0.2·dt and sends it up past the charge.
+      {"A meets B before B meets the charge",
+       {{121.6, 97.4, 0, 30000}, {121.8, 100, -10000, 0}},
+       {{0, 0}, {-10000, 30000}},
+       false},
+      {"without A, B meets the charge", {{121.8, 100, -10000, 0}}, {{NAN, NAN}}, true},
+      // C strikes E at 0.2·dt; E then reaches D at 0.8·dt, a pair too far
+      // apart at the step's start to be looked at then.
+      {"a deflected particle meets one it was not headed for",
+       {{300, 300, 20000, 0}, {302.4, 300, 0, 0}, {305.6, 300, 0, 0}},
+       {{0, 0}, {0, 0}, {20000, 0}},
+       false},
+      // Off the left wall at 0.25·dt, then into D at 0.85·dt.
+      {"a particle turned by the wall meets one behind it",
+       {{0.5, 300, -20000, 0}, {3.2, 300, 0, 0}},
+       {{0, 0}, {20000, 0}},
+       false},
+  };
+  for (const auto& c : cases) {
+    const int n = static_cast<int>(c.rows.size());
+    ParticleSystem s(physics::Setup{.count = n,
+                                    .avg_vel = 500,
+                                    .m = 1,
+                                    .radius = 1,
+                                    .max_width = 1500,
+                                    .max_height = 500,
+                                    .d_radius = 5,
+                                    .distance = 30,
+                                    .charge = 0,
+                                    .charge_mass = 1,
+                                    .seed = 2});
+    s.dipoles = {Dipole({100, 100}), Dipole({1200, 250})};
+    for (int i = 0; i < n; ++i) set_row(s, i, c.rows[i].x, c.rows[i].y, c.rows[i].vx, c.rows[i].vy);
+    hold(s);
+    s.proceed(DEMO_DT);
+    EXPECT_EQ(s.dipoles[0].c_vel != Vec2::Zero(), c.dipole_hit) << c.what;
+    for (int i = 0; i < n; ++i) {
+      if (std::isnan(c.velocities[i].x())) continue;
+      EXPECT_NEAR(s.entities(i, VX), c.velocities[i].x(), 1e-6) << c.what << ", row " << i;
+      EXPECT_NEAR(s.entities(i, VY), c.velocities[i].y(), 1e-6) << c.what << ", row " << i;
+    }
+    EXPECT_TRUE(no_overlap_approaching(s)) << c.what;
+  }
+}
+
+// A particle driven into the crevice between the two large overlapping
+// charges of a stuck pair (charge radius 15) bounces between them a few
+// times and leaves; a hot dense gas around such a pair runs without a lost
+// contact.
+TEST(Resolution, TheCreviceOfAStuckPairIsResolved) {
+  ParticleSystem one(physics::Setup{.count = 1,
+                                    .avg_vel = 500,
+                                    .m = 1,
+                                    .radius = 1,
+                                    .max_width = 300,
+                                    .max_height = 300,
+                                    .d_radius = 15,
+                                    .distance = 30,
+                                    .charge = 3,
+                                    .charge_mass = 1,
+                                    .seed = 5});
+  one.dipoles = {Dipole({135, 150}, 15, 0), Dipole({170, 150}, 15, 0)};  // opposite ends 150 and 155
+  one.dipoles[0].state = one.dipoles[1].state = DipoleState::STUCK;
+  set_row(one, 0, 152.5, 166.5, 0, -100000);
+  hold(one);
+  ASSERT_NO_THROW(one.proceed(DEMO_DT));
+  EXPECT_GE(one.last_step().events, 1);
+  EXPECT_GT(one.entities(0, VY), 0) << "out of the crevice again";
+  EXPECT_TRUE(no_overlap_approaching(one));
+
+  ParticleSystem s(physics::Setup{.count = 2000,
+                                  .avg_vel = 100000,
+                                  .m = 1,
+                                  .radius = 1,
+                                  .max_width = 1500,
+                                  .max_height = 500,
+                                  .d_radius = 15,
+                                  .distance = 30,
+                                  .charge = 10,
+                                  .charge_mass = 1,
+                                  .seed = 8});
+  s.dipoles = {Dipole({735, 250}, 15, 0), Dipole({770, 250}, 15, 0)};
+  hold(s);
+  long most = 0;
+  int stuck = 0;
+  for (int step = 0; step < 60; ++step) {
+    ASSERT_NO_THROW(s.proceed(DEMO_DT)) << "step " << step;
+    most = std::max(most, s.last_step().events);
+    stuck += s.last_step().parts.stuck;
+  }
+  EXPECT_GT(stuck, 30);
+  EXPECT_LT(most, MAX_STEP_EVENTS / 100);
+  EXPECT_TRUE(no_overlap_approaching(s));
+}
+
 // Uncharged dipoles in a heavy gas: every contact is met where it happens,
 // so the steps conserve the energy by themselves and the rescaling has
 // nothing left to correct (it corrected most of the energy before).
@@ -77,10 +221,10 @@ TEST(Resolution, ContactsConserveEnergyWithoutTheRescaling) {
   double largest = 0;
   for (int step = 0; step < 1000; ++step) {
     s.proceed(DEMO_DT);
-    largest = std::max(largest, s.last_correction);
+    largest = std::max(largest, s.last_step().correction);
   }
   EXPECT_LT(largest, 1e-12);
-  EXPECT_GT(s.last_substeps, 1) << "light dipoles in a fast gas take sub-steps";
+  EXPECT_GT(s.last_step().substeps, 1) << "light dipoles in a fast gas take sub-steps";
 }
 
 // A stuck pair is one rigid body: under gas impacts and walls the distances
@@ -177,14 +321,13 @@ TEST(Resolution, StepsWithoutContactsKeepThePlainStepsBits) {
     }
     for (int step = 0; step < 20; ++step) {
       ParticleSystem plain = s;
-      plain.reset_collision_sums();
       plain.rebase_energy_if_changed();
-      plain.drift_gas(DEMO_DT);
+      plain.entities.leftCols<2>() += DEMO_DT * plain.entities.rightCols<2>();
       plain.runge_knuta_4(DEMO_DT);
       const double gas = plain.rescale_energy();
       const StepResult expected = plain.step_result(gas);
       const StepResult got = s.proceed(DEMO_DT);
-      ASSERT_EQ(s.last_substeps, 1);
+      ASSERT_EQ(s.last_step().substeps, 1);
       for (int e = 0; e < 4; ++e) ASSERT_EQ(bits(got[e]), bits(expected[e])) << "seed " << seed << " step " << step;
       for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(bits(s.dipoles[k].pos.x()), bits(plain.dipoles[k].pos.x()));
@@ -206,7 +349,7 @@ TEST(Resolution, StrongAttractionIsResolvedAndSticksNearTheRuleDistance) {
   int most = 0;
   for (int step = 0; step < 5000 && s.dipoles[0].state == DipoleState::NORMAL; ++step) {
     ASSERT_NO_THROW(s.proceed(DEMO_DT)) << "step " << step;
-    most = std::max(most, s.last_substeps);
+    most = std::max(most, s.last_step().substeps);
   }
   ASSERT_EQ(s.dipoles[0].state, DipoleState::STUCK);
   EXPECT_GT(most, 4);

@@ -282,28 +282,68 @@ struct DipoleStats {
   Running kinetic, translation, rotation;
 };
 
+// The stuck pair as one rigid body, over the recorded steps that ended
+// stuck: its translation (both dipoles' centres move with the midpoint) and
+// its rotation about the midpoint, each over that step's kT.
+struct PairStats {
+  Running translation, rotation;
+};
+
 // What the steps themselves did, over the whole run: how finely the dipoles'
 // motion was resolved, how much the rescaling had to put right in one step
-// (the honest measure of what a step failed to conserve), and whether a
-// charge ever ended a step outside the box.
+// (the honest measure of what a step failed to conserve; steps in which the
+// pair stuck or came apart are kept apart, since their heat of binding is
+// the rescaling's to hand on), and whether a charge ever ended a step
+// outside the box.
 struct StepAudit {
-  long long steps = 0, substeps = 0, outside = 0;
+  long long steps = 0, substeps = 0, outside = 0, events = 0;
   int most_substeps = 0;
-  double largest_correction = 0;
+  long most_events = 0;
+  double largest_correction = 0, largest_binding_correction = 0;
   // The pair: steps that ended stuck, how often it stuck, how often an
-  // impact broke it apart.
-  long long stuck_steps = 0, stickings = 0, breakups = 0;
-  bool was_stuck = false;
+  // impact broke it apart, how often it came apart by the rule.
+  long long stuck_steps = 0, stickings = 0, breakups = 0, releases = 0;
+  // Heat of binding: the least a sticking step made (never below 0 but for
+  // rounding), as a fraction of the total held; breakups without the energy
+  // to part; breakups after which the pair got beyond 3 r before it stuck
+  // again; the binding energy (−potential) summed over the stuck steps.
+  double least_heat = std::numeric_limits<double>::infinity(), binding = 0;
+  long long unable_to_part = 0, escaped = 0;
+  bool watching = false;
+  // Every CONTACT_SAMPLE-th step: pairs (gas–gas, gas–charge) found
+  // overlapping beyond rounding and still approaching, and the steps looked at.
+  static constexpr long long CONTACT_SAMPLE = 100;
+  long long overlapping = 0, sampled = 0;
   void add(const ParticleSystem& s) {
+    const physics::StepRecord& rec = s.last_step();
     ++steps;
-    const bool stuck = s.dipoles[0].state == physics::DipoleState::STUCK;
+    const bool stuck = rec.parts.stuck;
     stuck_steps += stuck ? 1 : 0;
-    stickings += stuck && !was_stuck ? 1 : 0;
-    was_stuck = stuck;
-    breakups = s.breakups;
-    substeps += s.last_substeps;
-    most_substeps = std::max(most_substeps, s.last_substeps);
-    largest_correction = std::max(largest_correction, s.last_correction);
+    if (stuck) binding -= rec.potential;
+    stickings += rec.stickings;
+    breakups += rec.breakups;
+    releases += rec.releases;
+    substeps += rec.substeps;
+    events += rec.events;
+    most_substeps = std::max(most_substeps, rec.substeps);
+    most_events = std::max(most_events, rec.events);
+    if (rec.stickings + rec.breakups + rec.releases == 0) {
+      largest_correction = std::max(largest_correction, rec.correction);
+    } else {
+      largest_binding_correction = std::max(largest_binding_correction, rec.correction);
+    }
+    if (rec.stickings > 0) least_heat = std::min(least_heat, rec.heat / std::abs(s.full + s.full_p));
+    if (rec.breakups > 0 && !(rec.parting > 0)) ++unable_to_part;
+    if (rec.breakups > 0) watching = true;
+    if (watching && stuck) watching = false;
+    if (watching && opposite_distance(s) > 3 * s.r) {
+      ++escaped;
+      watching = false;
+    }
+    if (steps % CONTACT_SAMPLE == 0) {
+      ++sampled;
+      overlapping += overlapping_and_approaching(s);
+    }
     for (const auto& d : s.dipoles) {
       const auto [plus, minus] = d.get_positions();
       for (const auto& e : {plus, minus}) {
@@ -314,21 +354,64 @@ struct StepAudit {
       }
     }
   }
+  // Pairs overlapping by more than rounding and still approaching: what no
+  // step may leave (every pair looked at).
+  static long long overlapping_and_approaching(const ParticleSystem& s) {
+    long long found = 0;
+    const auto& g = s.entities;
+    std::array<physics::ChargeEnd, 4> ends;
+    for (int e = 0; e < 4; ++e) ends[static_cast<std::size_t>(e)] = s.charge_end(e);
+    for (int i = 0; i < s.count; ++i) {
+      const physics::Vec2 p(g(i, physics::X), g(i, physics::Y)), v(g(i, physics::VX), g(i, physics::VY));
+      for (int j = i + 1; j < s.count; ++j) {
+        const physics::Vec2 d = physics::Vec2(g(j, physics::X), g(j, physics::Y)) - p;
+        const double dd = physics::dot(d, d);
+        if (!(dd < s.gas_contact_sq() * (1 - 1e-9)) || dd == 0) continue;
+        if (physics::dot(d, physics::Vec2(g(j, physics::VX), g(j, physics::VY)) - v) < 0) ++found;
+      }
+      for (const auto& end : ends) {
+        const physics::Vec2 d = p - end.q;
+        const double dd = physics::dot(d, d);
+        if (dd < s.charge_contact_sq() * (1 - 1e-9) && dd > 0 && physics::dot(d, v - end.v) < 0) ++found;
+      }
+    }
+    return found;
+  }
+  // The distance between the closest opposite ends of the two dipoles.
+  static double opposite_distance(const ParticleSystem& s) {
+    const auto [a_plus, a_minus] = s.dipoles[0].get_positions();
+    const auto [b_plus, b_minus] = s.dipoles[1].get_positions();
+    return std::min(physics::length(a_plus - b_minus), physics::length(a_minus - b_plus));
+  }
 };
 
 void print_summary(std::ostream& out, const Options& o, long long recorded, const DipoleStats (&dip)[2],
-                   const Running& gas_kt, const StepAudit& audit) {
+                   const Running& gas_kt, const StepAudit& audit, const PairStats& pair) {
   out << std::setprecision(6);
   out << "summary: " << o.steps << " steps, statistics over the last " << recorded << " (seed " << *o.setup.seed
       << ")\n";
   if (audit.steps > 0) {
     out << "steps: sub-steps per step " << static_cast<double>(audit.substeps) / static_cast<double>(audit.steps)
         << " on average, " << audit.most_substeps << " at most; largest rescaling correction "
-        << audit.largest_correction << " of the total energy; charges outside the box after " << audit.outside
-        << " steps\n";
+        << audit.largest_correction << " of the total energy (steps in which the pair neither stuck nor came apart);"
+        << " charges outside the box after " << audit.outside << " steps\n";
     out << "pair: stuck after " << audit.stuck_steps << " of the steps (share "
         << static_cast<double>(audit.stuck_steps) / static_cast<double>(audit.steps) << "); stuck " << audit.stickings
-        << " times, broken apart by a gas impact " << audit.breakups << " times\n";
+        << " times, broken apart by a gas impact " << audit.breakups << " times, came apart by the rule "
+        << audit.releases << " times\n";
+    out << "events: " << static_cast<double>(audit.events) / static_cast<double>(audit.steps) << " a step on average, "
+        << audit.most_events << " at most; largest correction in steps that stuck or"
+        << " came apart " << audit.largest_binding_correction << "; overlapping and approaching "
+        << audit.overlapping << " pairs in " << audit.sampled << " steps looked at\n";
+    if (audit.stickings > 0 || audit.breakups > 0) {
+      out << "binding: least heat of a sticking " << audit.least_heat << " of the total energy; breakups without"
+          << " the energy to part " << audit.unable_to_part << "; breakups after which the pair got beyond 3 r "
+          << audit.escaped << " of " << audit.breakups;
+      if (audit.stuck_steps > 0) {
+        out << "; mean binding energy while stuck " << audit.binding / static_cast<double>(audit.stuck_steps);
+      }
+      out << "\n";
+    }
   }
   const double kt = gas_kt.mean;
   for (int k = 0; k < 2; ++k) {
@@ -356,6 +439,10 @@ void print_summary(std::ostream& out, const Options& o, long long recorded, cons
     out << "dipole " << k + 1 << ": mean K / kT " << s.kinetic.mean / kt << " (equipartition 1.5)"
         << ", translation / kT " << s.translation.mean / kt << " (1.0)"
         << ", rotation / kT " << s.rotation.mean / kt << " (0.5)\n";
+  }
+  if (pair.translation.n > 0) {
+    out << "stuck pair: translation / kT " << pair.translation.mean << " (1.0), rotation / kT " << pair.rotation.mean
+        << " (0.5), over " << pair.translation.n << " steps\n";
   }
 }
 
@@ -450,10 +537,9 @@ struct LessonRecord {
                               parts.rotation[1], parts.stuck ? 1.0 : 0.0};
     histograms.add_energies(res[0], res[1], values);
     blocks.step(res[0], res[1], values);
-    physics::LessonHistograms::for_each_energy(res[0], res[1], values, [&](physics::LessonHistograms::Series s,
-                                                                           double x) {
-      series[static_cast<std::size_t>(s)].push_back(x);
-    });
+    physics::LessonHistograms::for_each_energy(
+        res[0], res[1], values,
+        [&](physics::LessonHistograms::Series s, double x) { series[static_cast<std::size_t>(s)].push_back(x); });
     if (sys.count <= 0) return;
     sys.gas_speeds(speeds);
     histograms.add_gas(speeds, parts.kT, sys.m);
@@ -480,16 +566,15 @@ struct LessonRecord {
     for (int s = 0; s < L::SERIES; ++s) {
       const auto id = static_cast<L::Series>(s);
       fits[static_cast<std::size_t>(s)] = physics::fit(
-          histograms.histogram(id), [id](double x) { return L::cdf(id, x); },
-          inefficiency(id));
+          histograms.histogram(id), [id](double x) { return L::cdf(id, x); }, inefficiency(id));
       out.push_back({L::name(id), L::law(id), &histograms.histogram(id), &fits[static_cast<std::size_t>(s)]});
       const physics::Fit& f = fits[static_cast<std::size_t>(s)];
       summary << "  " << L::name(id) << " against " << L::law(id) << ": " << histograms.histogram(id).total()
               << " samples";
       if (f.dof > 0) {
         summary << ", chi2/dof " << f.chi2_per_dof << " over " << f.dof << " ("
-                << (f.agrees ? "agrees" : "does not agree") << (f.too_small ? "; implausibly small: errors too large?" : "")
-                << ")";
+                << (f.agrees ? "agrees" : "does not agree")
+                << (f.too_small ? "; implausibly small: errors too large?" : "") << ")";
       }
       summary << '\n';
     }
@@ -521,6 +606,7 @@ int run(const Options& o) {
   if (o.csv && o.every > 0) physics::write_run_header(std::cout);
 
   DipoleStats dip[2];
+  PairStats pair;
   Running gas;
   StepAudit audit;
   LessonRecord lesson;
@@ -568,12 +654,16 @@ int run(const Options& o) {
       dip[k].rotation.add(parts.rotation[k]);
     }
     if (o.setup.count > 0) gas.add(parts.kT);
+    if (parts.stuck && parts.kT > 0) {
+      pair.translation.add((parts.translation[0] + parts.translation[1]) / parts.kT);
+      pair.rotation.add((parts.rotation[0] + parts.rotation[1]) / parts.kT);
+    }
     if (!o.histogram.empty()) lesson.add(sys, res, parts);
   }
   const long long recorded = o.steps - o.skip;
   std::cout.flush();  // the CSV before a summary on the error stream
   if (!std::cout) return output_failed();
-  print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas, audit);
+  print_summary(o.csv ? std::cerr : std::cout, o, recorded, dip, gas, audit, pair);
   if (histogram_file && !lesson.write(*histogram_file, o.csv ? std::cerr : std::cout)) return 1;
   if (o.result) {
     sweep::Definition single;
