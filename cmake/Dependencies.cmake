@@ -28,7 +28,6 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
 
   find_package(Eigen3 3.3 REQUIRED NO_MODULE)
   find_package(spdlog REQUIRED)
-  find_package(cxxopts REQUIRED)
   # stb ships headers only; the Debian package puts them under /usr/include/stb.
   find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 else()
@@ -57,7 +56,7 @@ else()
   # through a link of its own: /usr/include as a whole would put the host's C
   # library in front of the target's.
   set(host_headers ${PROJECT_BINARY_DIR}/host-headers)
-  foreach(entry eigen3 spdlog fmt stb cxxopts.hpp)
+  foreach(entry eigen3 spdlog fmt stb)
     if(NOT EXISTS /usr/include/${entry})
       message(FATAL_ERROR "/usr/include/${entry} is missing: run scripts/install-deps.sh")
     endif()
@@ -69,8 +68,6 @@ else()
   add_library(spdlog::spdlog INTERFACE IMPORTED)
   target_include_directories(spdlog::spdlog SYSTEM INTERFACE ${host_headers})
   target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY)
-  add_library(cxxopts::cxxopts INTERFACE IMPORTED)
-  target_include_directories(cxxopts::cxxopts SYSTEM INTERFACE ${host_headers})
   set(STB_INCLUDE_DIR ${host_headers}/stb)
 endif()
 

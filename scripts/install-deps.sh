@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-gfx-dev
   libfontconfig-dev fontconfig fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core
-  libeigen3-dev libspdlog-dev libfmt-dev libstb-dev libcxxopts-dev
+  libeigen3-dev libspdlog-dev libfmt-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev
   xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib time

@@ -100,6 +100,12 @@ const std::string& CommandLine::value(std::string_view name) const {
   return all.empty() ? none : all.back().value;
 }
 
+std::vector<std::string> CommandLine::values(std::string_view name) const {
+  std::vector<std::string> out;
+  for (const Given& g : given_[static_cast<std::size_t>(&find(name) - options_.data())]) out.push_back(g.value);
+  return out;
+}
+
 bool CommandLine::flag(std::string_view name) const { return value(name) == "true"; }
 
 std::string CommandLine::spelt(std::string_view name) const {

@@ -37,6 +37,8 @@ class CommandLine {
   bool given(std::string_view name) const;
   // The text given last for an option with a value; "" when not given.
   const std::string& value(std::string_view name) const;
+  // Every text given for an option with a value, in the order given.
+  std::vector<std::string> values(std::string_view name) const;
   // A flag: given without a value or with a true one, last.
   bool flag(std::string_view name) const;
   // The option as written last ("-m" or "--mass"); "--name" when not given.

@@ -79,6 +79,11 @@ refused "a grid twice" "--grid: speed is given twice" sweep --grid speed=1,2 --g
 refused "a gas that does not fit" "the grid point count 5000: 5000 particles" sweep --grid count=10,5000 \
   --width 100 --height 100 --out "$work/new"
 refused "no folder" "--out: the sweep's folder is needed" sweep --steps 10
+refused "an unknown scenario" "--scenario: 'lecture' is an unknown scenario; the known ones are equipartition," \
+  sweep --scenario lecture --out "$work/new"
+long=$(printf -- '-%.0s' {1..30000})
+refused "a long option" "(30000 characters) is no option" sweep "$long" --out "$work/new"
+refused "a flag's value" "--slurm: 'maybe' is neither true nor false" sweep --slurm=maybe --out "$work/new"
 [ ! -e "$work/new" ] || fail "a refused sweep made its folder"
 
 # The batch script, written and explained; nothing run here.

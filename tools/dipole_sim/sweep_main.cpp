@@ -9,7 +9,7 @@
 
 #include "platform/platform.hpp"
 
-#include <cxxopts.hpp>
+#include "cli/command_line.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -56,100 +56,105 @@ long long whole(const std::string& option, const std::string& text, long long lo
   return v;
 }
 
-std::optional<Command> parse(int argc, char** argv) {
-  cxxopts::Options spec("dipole-sim sweep",
-                        "Runs dipole-sim over a grid of parameters times a number of seeds, in parallel on\n"
-                        "every core (or as a Slurm job array), each run's result written into the folder\n"
-                        "--out as it finishes; the same command run again does only the runs not done yet,\n"
-                        "then writes runs.csv, points.csv and the figures (PNG) into the folder.");
-  const auto text = [] { return cxxopts::value<std::string>(); };
-  // clang-format off
-  spec.add_options()
-      ("out", "the sweep's folder (made when missing; one that holds another sweep is refused)", text())
-      ("scenario", "start from a lecture's set-up: " + physics::scenario_names(), text())
-      ("grid", "a parameter the sweep varies, NAME=V1,V2,... (a list), NAME=A:B:N (N values from A to B) "
-               "or NAME=A:B:N:log (evenly in the logarithm); give it again for a grid of several "
-               "(NAME: " + parameter_names() + ")", text())
-      ("seeds", "runs a grid point with the seeds --first-seed, --first-seed + 1, ... (>= 1)",
-       text()->default_value("1"))
-      ("first-seed", "the first seed (>= 0)", text()->default_value("1"))
-      ("steps", "steps of every run (>= 0)", text()->default_value("10000"))
-      ("skip", "steps each run leaves out of its figures while it relaxes (fewer than --steps)",
-       text()->default_value("0"))
-      ("jobs", "runs at a time (default: one a core)", text())
-      ("slurm", "write the sweep as a Slurm job array, FOLDER/sweep.sbatch, instead of running it here; "
-                "once its tasks are done the same command gathers their results")
-      ("submit", "with --slurm: submit the script with sbatch")
-      ("wait", "with --submit: wait for the job array to end, then gather")
-      ("runs-per-task", "with --slurm: runs an array task does one after the other (>= 1)",
-       text()->default_value("1"))
-      ("max-running", "with --slurm: array tasks running at a time, the array's %N (0: no limit)",
-       text()->default_value("32"))
-      ("partition", "with --slurm: the partition to submit to", text())
-      ("time-limit", "with --slurm: each task's time limit, in sbatch's form (60, 1:00:00)", text())
-      ("task", "run array task I of the folder's sweep (what the batch script does)", text())
-      ("h,help", "explain the options");
+const char* const SWEEP_ABOUT =
+    "Runs dipole-sim over a grid of parameters times a number of seeds, in parallel on\n"
+    "every core (or as a Slurm job array), each run's result written into the folder\n"
+    "--out as it finishes; the same command run again does only the runs not done yet,\n"
+    "then writes runs.csv, points.csv and the figures (PNG) into the folder.\n";
+
+std::vector<cli::Option> sweep_options() {
+  std::vector<cli::Option> o = {
+      {"out", 0, "FOLDER", "the sweep's folder (made when missing; one that holds another sweep is refused)"},
+      {"scenario", 0, "NAME", "start from a lecture's set-up: " + physics::scenario_names()},
+      {"grid", 0, "SPEC",
+       "a parameter the sweep varies, NAME=V1,V2,... (a list), NAME=A:B:N (N values from A to B) or "
+       "NAME=A:B:N:log (evenly in the logarithm); give it again for a grid of several (NAME: " +
+           parameter_names() + ")"},
+      {"seeds", 0, "N", "runs a grid point with the seeds --first-seed, --first-seed + 1, ... (>= 1; default 1)"},
+      {"first-seed", 0, "N", "the first seed (>= 0; default 1)"},
+      {"steps", 0, "N", "steps of every run (>= 0; default 10000)"},
+      {"skip", 0, "N", "steps each run leaves out of its figures while it relaxes (fewer than --steps; default 0)"},
+      {"jobs", 0, "N", "runs at a time (default: one a core)"},
+      {"slurm", 0, "",
+       "write the sweep as a Slurm job array, FOLDER/sweep.sbatch, instead of running it here; once its tasks "
+       "are done the same command gathers their results"},
+      {"submit", 0, "", "with --slurm: submit the script with sbatch"},
+      {"wait", 0, "", "with --submit: wait for the job array to end, then gather"},
+      {"runs-per-task", 0, "N", "with --slurm: runs an array task does one after the other (>= 1; default 1)"},
+      {"max-running", 0, "N", "with --slurm: array tasks running at a time, the array's %N (0: no limit; default 32)"},
+      {"partition", 0, "NAME", "with --slurm: the partition to submit to"},
+      {"time-limit", 0, "TIME", "with --slurm: each task's time limit, in sbatch's form (60, 1:00:00)"},
+      {"task", 0, "I", "run array task I of the folder's sweep (what the batch script does)"},
+      {"help", 'h', "", "explain the options"},
+  };
   for (const physics::ParameterInfo& p : physics::PARAMETERS)
-    spec.add_options()(std::string(p.option), "the runs' " + std::string(p.what) + " (as dipole-sim's --" +
-                                                  std::string(p.option) + ")", text());
-  // clang-format on
-  const auto res = spec.parse(argc, argv);
-  if (res.count("help")) {
-    std::cout << spec.help();
+    o.push_back({std::string(p.option), 0, "X",
+                 "the runs' " + std::string(p.what) + " (as dipole-sim's --" + std::string(p.option) + ")"});
+  return o;
+}
+
+std::optional<Command> parse(int argc, char** argv) {
+  // argv[0] is the subcommand's name, "sweep".
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  const cli::CommandLine res(sweep_options(), args);
+  if (res.flag("help")) {
+    std::cout << "dipole-sim sweep: " << SWEEP_ABOUT << "\nOptions:\n" << res.help();
     return std::nullopt;
   }
-  if (!res.unmatched().empty()) throw BadOption("unexpected argument '" + res.unmatched().front() + "'");
-  const auto arg = [&](const std::string& name) { return res[name].as<std::string>(); };
+  // The text given last, or the default when the option is not given.
+  const auto arg = [&](const std::string& name, const char* fallback = "") {
+    return res.given(name) ? res.value(name) : std::string(fallback);
+  };
+  const auto count = [&](const std::string& name) { return res.given(name) ? 1 : 0; };
   Command c;
-  if (!res.count("out")) throw BadOption("--out: the sweep's folder is needed");
+  if (!count("out")) throw BadOption("--out: the sweep's folder is needed");
   c.out = arg("out");
   if (c.out.empty()) throw BadOption("--out: an empty folder name");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  c.jobs = res.count("jobs") ? static_cast<unsigned>(whole("--jobs", arg("jobs"), 1, 4096)) : cores;
-  c.slurm = res.count("slurm") > 0;
-  c.submit = res.count("submit") > 0;
-  c.wait = res.count("wait") > 0;
+  c.jobs = count("jobs") ? static_cast<unsigned>(whole("--jobs", arg("jobs"), 1, 4096)) : cores;
+  c.slurm = res.flag("slurm");
+  c.submit = res.flag("submit");
+  c.wait = res.flag("wait");
   if (c.submit && !c.slurm) throw BadOption("--submit: goes with --slurm");
   if (c.wait && !c.submit) throw BadOption("--wait: goes with --submit");
-  c.settings.runs_per_task = static_cast<std::size_t>(whole("--runs-per-task", arg("runs-per-task"), 1, 1000000));
-  c.settings.max_running = static_cast<std::size_t>(whole("--max-running", arg("max-running"), 0, 1000000));
-  if (res.count("partition")) c.settings.partition = arg("partition");
-  if (res.count("time-limit")) c.settings.time_limit = arg("time-limit");
-  if (res.count("task")) {
+  c.settings.runs_per_task = static_cast<std::size_t>(whole("--runs-per-task", arg("runs-per-task", "1"), 1, 1000000));
+  c.settings.max_running = static_cast<std::size_t>(whole("--max-running", arg("max-running", "32"), 0, 1000000));
+  if (count("partition")) c.settings.partition = arg("partition");
+  if (count("time-limit")) c.settings.time_limit = arg("time-limit");
+  if (count("task")) {
     c.task = static_cast<std::size_t>(whole("--task", arg("task"), 0, 1LL << 40));
     if (c.slurm) throw BadOption("--task: runs a task of a job array already written; no --slurm with it");
   }
 
   // The definition: the folder's own when none of its options is given.
-  bool defined = res.count("scenario") || res.count("grid") || res.count("steps") || res.count("skip") ||
-                 res.count("seeds") || res.count("first-seed");
-  for (const physics::ParameterInfo& p : physics::PARAMETERS) defined = defined || res.count(std::string(p.option));
+  bool defined = count("scenario") || count("grid") || count("steps") || count("skip") ||
+                 count("seeds") || count("first-seed");
+  for (const physics::ParameterInfo& p : physics::PARAMETERS) defined = defined || count(std::string(p.option));
   if (!defined) return c;
   if (c.task) throw BadOption("--task: takes the sweep from the folder; give no sweep options with it");
   Definition d;
   d.base = default_values();
-  if (res.count("scenario")) {
+  if (count("scenario")) {
     const physics::Scenario* s = physics::find_scenario(arg("scenario"));
     if (s == nullptr)
-      throw BadOption("--scenario: '" + arg("scenario") + "' is no scenario; there are " + physics::scenario_names());
+      throw BadOption("--scenario: " + physics::unknown_scenario(cli::quoted(arg("scenario"))));
     d.base = scenario_values(*s);
   }
   for (std::size_t p = 0; p < PARAMETER_COUNT; ++p) {
     const std::string name(option_name(Parameter(p)));
-    if (res.count(name)) d.base[p] = parse_value(static_cast<Parameter>(p), "--" + name, arg(name));
+    if (count(name)) d.base[p] = parse_value(static_cast<Parameter>(p), "--" + name, arg(name));
   }
-  for (const auto& kv : res.arguments()) {
-    if (kv.key() != "grid") continue;
-    Axis axis = parse_axis("--grid", kv.value());
+  for (const std::string& given : res.values("grid")) {
+    Axis axis = parse_axis("--grid", given);
     for (const Axis& a : d.axes)
       if (a.parameter == axis.parameter)
         throw BadOption("--grid: " + std::string(option_name(axis.parameter)) + " is given twice");
     d.axes.push_back(std::move(axis));
   }
-  d.seeds = static_cast<std::uint64_t>(whole("--seeds", arg("seeds"), 1, 1000000));
-  d.first_seed = static_cast<std::uint64_t>(whole("--first-seed", arg("first-seed"), 0, 1LL << 62));
-  d.steps = whole("--steps", arg("steps"), 0, 1LL << 50);
-  d.skip = whole("--skip", arg("skip"), 0, 1LL << 50);
+  d.seeds = static_cast<std::uint64_t>(whole("--seeds", arg("seeds", "1"), 1, 1000000));
+  d.first_seed = static_cast<std::uint64_t>(whole("--first-seed", arg("first-seed", "1"), 0, 1LL << 62));
+  d.steps = whole("--steps", arg("steps", "10000"), 0, 1LL << 50);
+  d.skip = whole("--skip", arg("skip", "0"), 0, 1LL << 50);
   if (d.skip != 0 && d.skip >= d.steps)
     throw BadOption("--skip: " + std::to_string(d.skip) + " leaves none of the " + std::to_string(d.steps) +
                     " steps for the figures");
@@ -431,7 +436,7 @@ int sweep_main(int argc, char** argv) {
     const std::optional<Command> c = parse(argc - 1, argv + 1);
     if (!c) return 0;
     return run_command(*c, argv[0]);
-  } catch (const cxxopts::exceptions::exception& e) {
+  } catch (const cli::BadCommandLine& e) {
     std::cerr << "dipole-sim: sweep: " << e.what() << " (see dipole-sim sweep --help)\n";
   } catch (const std::invalid_argument& e) {
     std::cerr << "dipole-sim: sweep: " << e.what() << " (see dipole-sim sweep --help)\n";
