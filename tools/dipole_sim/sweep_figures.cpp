@@ -28,6 +28,7 @@ constexpr double POINT_WIDTH = 1.5, FIT_WIDTH = 2, THEORY_WIDTH = 1.5, ERROR_WID
 const std::array<const char*, 8> COLORS{"royalblue", "crimson", "forestgreen", "darkorange",
                                         "purple",    "brown",   "teal",        "dimgray"};
 const char* const THEORY_COLOR = "black";
+const std::array<const char*, 4> HEAT_COLORS{"darkorange", "goldenrod", "sienna", "olive"};
 
 const char* color_of(std::size_t series) { return COLORS[series % COLORS.size()]; }
 
@@ -263,7 +264,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
   // The van 't Hoff plot, and beside it the binding energy it is compared with.
   {
     const std::vector<VantHoffSummary> lines = van_t_hoff_lines(d, points);
-    const std::size_t bind = figure_index("binding_energy");
+    const std::size_t bind = figure_index("binding_energy"), heat = figure_index("heat_of_binding");
     plot::FigureArgs args = figure_size();
     args.width = 13;
     plot::Figure& fig = plot::figure(args);
@@ -272,7 +273,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
       plot::Axes& bx = fig.add_subfigure({0.6, 0, 1, 1}).add_subplot();
       std::vector<double> all_x, all_y, all_err, bind_x, bind_y, bind_err, slopes;
       std::vector<std::string> legend, bind_legend;
-      std::vector<Columns> marks, bind_marks;
+      std::vector<Columns> marks, bind_marks, heat_marks;
       for (std::size_t s = 0; s < split.members.size(); ++s) {
         std::vector<PointFigures> members;
         for (const std::size_t p : split.members[s]) members.push_back(points[p]);
@@ -310,8 +311,22 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
         }
         line(bx, b.x, b.y, color_of(s), POINT_WIDTH);
         bx.errorbar(b.x, b.y, b.err, color_of(s), ERROR_WIDTH);
-        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "weighted mean " +
+        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "−⟨U⟩ while stuck, weighted mean " +
                               with_error(lines[s].binding, lines[s].binding_err));
+        // The heat of binding of the same points: what a sticking hands to the gas.
+        Columns h;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+          h.x.push_back(v.x[i]);
+          h.y.push_back(members[i].mean[heat]);
+          h.err.push_back(members[i].err[heat]);
+        }
+        line(bx, h.x, h.y, HEAT_COLORS[s % HEAT_COLORS.size()], POINT_WIDTH);
+        bx.errorbar(h.x, h.y, h.err, HEAT_COLORS[s % HEAT_COLORS.size()], ERROR_WIDTH);
+        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "heat of binding a sticking");
+        bind_x.insert(bind_x.end(), h.x.begin(), h.x.end());
+        bind_y.insert(bind_y.end(), h.y.begin(), h.y.end());
+        bind_err.insert(bind_err.end(), h.err.begin(), h.err.end());
+        heat_marks.push_back(h);
         bind_x.insert(bind_x.end(), b.x.begin(), b.x.end());
         bind_y.insert(bind_y.end(), b.y.begin(), b.y.end());
         bind_err.insert(bind_err.end(), b.err.begin(), b.err.end());
@@ -332,6 +347,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
       for (std::size_t s = 0; s < marks.size(); ++s) {
         add_marks(ax, marks[s], color_of(s));
         add_marks(bx, bind_marks[s], color_of(s));
+        add_marks(bx, heat_marks[s], HEAT_COLORS[s % HEAT_COLORS.size()]);
       }
       ax.legend(legend, "upper left", TEXT_SIZE);
       bx.legend(bind_legend, "upper right", TEXT_SIZE);
@@ -341,7 +357,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
       ax.set_title("van 't Hoff plot: ln(stuck / free) against 1/kT", TITLE_SIZE);
       ax.set_xlabel("1/kT", TEXT_SIZE);
       ax.grid();
-      bx.set_title("Binding energy while stuck, −⟨U⟩", TITLE_SIZE);
+      bx.set_title("Binding energy and heat of binding", TITLE_SIZE);
       bx.set_xlabel("1/kT", TEXT_SIZE);
       bx.grid();
     } catch (...) {

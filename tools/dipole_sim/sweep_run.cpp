@@ -123,24 +123,22 @@ double RatioMean::error() const {
 RunStats::RunStats(long long recorded_steps)
     : n_(recorded_steps),
       batches_(static_cast<int>(std::min<long long>(RatioMean::BATCHES, std::max<long long>(recorded_steps, 1)))) {
-  for (RatioMean* m : {&kT_, &stuck_, &free_, &stuck_k_, &binding_}) m->resize(batches_);
+  for (RatioMean* m : {&kT_, &stuck_, &free_, &stuck_k_, &binding_, &heat_}) m->resize(batches_);
   for (int k = 0; k < 2; ++k)
     for (RatioMean* m : {&kinetic_[k], &translation_[k], &rotation_[k]}) m->resize(batches_);
 }
 
-void RunStats::begin(const physics::ParticleSystem& sys) {
-  was_stuck_ = sys.dipoles[0].state == physics::DipoleState::STUCK;
-  breakups_start_ = breakups_ = sys.breakups;
-}
+void RunStats::begin(const physics::ParticleSystem&) {}
 
 void RunStats::add(const physics::ParticleSystem& sys, const physics::StepResult& res,
                    const physics::EnergyParts& parts) {
   const int b = static_cast<int>(at_ * batches_ / n_);
   ++at_;
   const bool stuck = parts.stuck;
-  stickings_ += stuck && !was_stuck_ ? 1 : 0;
-  was_stuck_ = stuck;
-  breakups_ = sys.breakups;
+  const physics::StepRecord& rec = sys.last_step();
+  stickings_ += rec.stickings;
+  breakups_ += rec.breakups;
+  heat_.add(b, rec.heat, rec.stickings);
   stuck_.add(b, stuck ? 1 : 0, 1);
   if (stuck) binding_.add(b, -res[2], 1);
   // Without a warm gas there is no kT to measure the energies by.
@@ -174,7 +172,9 @@ RunFigures RunStats::figures() const {
   f.stuck_share = stuck_.mean();
   f.stuck_share_err = stuck_.error();
   f.stickings = stickings_;
-  f.breakups = breakups_ - breakups_start_;
+  f.breakups = breakups_;
+  f.heat = heat_.mean();
+  f.heat_err = heat_.error();
   f.binding = binding_.mean();
   f.binding_err = binding_.error();
   return f;

@@ -92,6 +92,9 @@ struct RunFigures {
   double free_kinetic = 0, free_kinetic_err = 0, stuck_kinetic = 0, stuck_kinetic_err = 0;
   double stuck_share = 0, stuck_share_err = 0;
   long long stickings = 0, breakups = 0;
+  // The heat of binding: the kinetic energy a sticking turns into heat
+  // (handed to the gas), on average over the stickings.
+  double heat = 0, heat_err = 0;
   // The mean binding energy while stuck, −⟨U⟩ over the stuck steps.
   double binding = 0, binding_err = 0;
   double wall_time = 0;  // seconds
@@ -110,10 +113,8 @@ class RunStats {
  private:
   long long n_, at_ = 0;
   int batches_;
-  bool was_stuck_ = false;
-  long long stickings_ = 0;
-  long breakups_start_ = 0, breakups_ = 0;
-  RatioMean kT_, stuck_, free_, stuck_k_, binding_;
+  long long stickings_ = 0, breakups_ = 0;
+  RatioMean kT_, stuck_, free_, stuck_k_, binding_, heat_;
   std::array<RatioMean, 2> kinetic_, translation_, rotation_;
 };
 

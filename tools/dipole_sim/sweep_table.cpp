@@ -70,6 +70,8 @@ const std::vector<FigureColumn>& figure_columns() {
       SWEEP_FIELD("stuck_share_err", stuck_share_err),
       SWEEP_FIELD("stickings", stickings),
       SWEEP_FIELD("breakups", breakups),
+      SWEEP_FIELD("heat_of_binding", heat),
+      SWEEP_FIELD("heat_of_binding_err", heat_err),
       SWEEP_FIELD("binding_energy", binding),
       SWEEP_FIELD("binding_energy_err", binding_err),
       SWEEP_FIELD("wall_time", wall_time),
