@@ -118,7 +118,11 @@ geo::Size App::window_size_for(double s) {
 }
 
 double App::scale_for(geo::Size display) {
-  return std::min(display.width / DESIGN_WIDTH, display.height / DESIGN_HEIGHT);
+  // The width's scale while the window it gives fits the height (a display
+  // 1366 x 768 keeps 1366: 768.375 is 768 pixels), else the height's.
+  const double by_width = display.width / DESIGN_WIDTH;
+  if (window_size_for(by_width).height <= display.height) return by_width;
+  return std::min(by_width, display.height / DESIGN_HEIGHT);
 }
 
 void App::build_screens() {

@@ -207,8 +207,9 @@ class App {
   // Window size in pixels for a scale: (1920 s, 1080 s), fractions dropped.
   static geo::Size window_size_for(double scale);
   // The scale of the design frame on a display: the largest at which the
-  // whole 16:9 frame fits, min(width / 1920, height / 1080). A display of
-  // another shape keeps a strip free (the window sits in its middle).
+  // whole 16:9 window fits, width / 1920 unless that window is taller than
+  // the display, then height / 1080. A display of another shape keeps a
+  // strip free (the window sits in its middle).
   static double scale_for(geo::Size display);
 
   // The window's title in a language (UTF-8), and while closing.

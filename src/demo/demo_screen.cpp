@@ -149,6 +149,11 @@ void DemoScreen::take_run(DemoScreen& old) {
   std::swap(mode, old.mode);
   std::swap(run_failed_, old.run_failed_);
   std::swap(has_run_, old.has_run_);
+  std::swap(run_seed_, old.run_seed_);
+  std::swap(run_key_, old.run_key_);
+  std::swap(shown_key_, old.shown_key_);
+  std::swap(preview_, old.preview_);
+  std::swap(box_shown_, old.box_shown_);
   std::swap(next_seed, old.next_seed);
   help_shown = old.help_shown;
   time_warp.set(old.time_warp.setting);

@@ -955,6 +955,8 @@ TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
   ASSERT_GT(points, 20u);
   first->update_statistics();
   const std::string statistics = first->strings[10];
+  const std::optional<std::uint64_t> seed = first->run_seed();
+  ASSERT_TRUE(seed);
   app_->russian = false;
   app_->demo_screen = demo::build_demo_screen(*app_);  // as RUS/ENG on the menu does
   auto* second = app_->demo_screen.get_if<DemoScreen>();
@@ -972,6 +974,7 @@ TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
   EXPECT_EQ(second->strings[10], statistics);
   EXPECT_EQ(second->chart_settings, first_settings);
   EXPECT_EQ(second->gas_pool.snapshots(), pooled);
+  EXPECT_EQ(second->run_seed(), seed);  // shown, and what Repeat starts again
   click(*second, "Continue");
   EXPECT_EQ(second->mode, ACTIVATED);
 }
