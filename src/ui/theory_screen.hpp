@@ -1,6 +1,6 @@
 // The theory screen: five prepared page images turned with "<" and ">".
-// The pages and their places are window pixels (908 x 596 at (250, 130),
-// the last page at (320, 130)) on every display; the rest scales.
+// The pages fill the room between the title and the buttons, in the
+// middle, scaled with the rest of the screen (page_rect).
 #pragma once
 
 #include "app.hpp"

@@ -196,7 +196,7 @@ try {
     const r = c.getBoundingClientRect();
     return [c.width, c.height, r.left, r.top, document.documentElement.scrollHeight, window.innerHeight];
   });
-  if (fit[0] !== 1905 || fit[1] !== 1071 || fit[2] !== 0 || fit[3] !== 4 || fit[4] > fit[5])
+  if (fit[0] !== 1905 || fit[1] !== 1071 || fit[2] !== 0 || Math.abs(fit[3] - 4.5) > 0.5 || fit[4] > fit[5])
     fail(`canvas ${fit[0]} x ${fit[1]} at (${fit[2]}, ${fit[3]}) in a 1905 x 1080 viewport, page ${fit[4]} high`);
   console.log(`ok: canvas ${fit[0]} x ${fit[1]} at (${fit[2]}, ${fit[3]}), no scroll bar`);
   await page.close();

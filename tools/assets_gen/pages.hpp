@@ -1,4 +1,5 @@
-// The five theory pages, 908 x 596 each, Russian and English side by side.
+// The five theory pages, 908 x 596 units each (PAGE_ZOOM pixels a unit),
+// Russian and English side by side.
 #pragma once
 
 #include "canvas.hpp"
