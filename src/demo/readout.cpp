@@ -52,11 +52,11 @@ void Readout::draw(SDL_Surface* screen, double scale, const SlidingHistory& hist
     return;
   }
   const ReadoutTable t = readout_table(read_equipartition(history), russian);
-  // Without a table the kT line is a sentence that takes the row, and the
-  // seed moves to the heads' row under it.
+  // Without a table (no gas, or a gas at rest) the line that says so takes
+  // the table's place, under the seed note rather than over it.
   if (t.rows.empty()) {
-    cell(screen, scale, t.kT_line, COLUMNS[0], LINE_Y, RIGHT, FIGURE_FONT);
-    cell(screen, scale, seed_note, COLUMNS[0], HEADS_Y + 4, RIGHT, NOTE_FONT);
+    cell(screen, scale, t.kT_line, COLUMNS[0], HEADS_Y, RIGHT, FIGURE_FONT);
+    cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
   } else {
     cell(screen, scale, t.kT_line, COLUMNS[0], LINE_Y, NOTE_X - 8, FIGURE_FONT);
     cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);

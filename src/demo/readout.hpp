@@ -3,7 +3,7 @@
 // y 505 and the table's figures in the statistics lines' size ("corbel"
 // 30), the columns' heads at 24 at y 537, the rows 30 apart from y 562;
 // beside the kT line the run's seed (24; without a table, no gas or a gas
-// at rest, the kT line's sentence takes the row and the seed the heads'); the
+// at rest, the kT line's sentence goes where the heads go); the
 // stuck share (24) in the strip between the mode buttons and Back (y 871).
 // What it says comes from equipartition.hpp; this draws it.
 #pragma once

@@ -241,7 +241,7 @@ TEST_F(DemoScreenTest, ABoxRefusesTextThatIsNoNumberAndSaysWhy) {
   const SDL_Color frame = pixel(r.x, r.y + r.h / 2);
   EXPECT_EQ(std::tuple(frame.r, frame.g, frame.b), std::tuple(200, 30, 30));
   // The word: dark pixels right of the box, none without a refusal.
-  const SDL_Rect beside{r.x + r.w + 2, r.y, 150, r.h};
+  const SDL_Rect beside{r.x + r.w + 2, r.y, std::min(150, app_->screen->w - (r.x + r.w + 2)), r.h};
   const auto dark = [&] {
     int n = 0;
     for (int y = beside.y; y < beside.y + beside.h; ++y)
