@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace app {
 namespace {
@@ -21,10 +22,10 @@ namespace {
 constexpr double DESIGN_WIDTH = 1920.0;
 constexpr double DESIGN_HEIGHT = 1080.0;
 
-int primary_display_width() {
+geo::Size primary_display_size() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) != 0) gfx::throw_sdl_error("SDL_GetCurrentDisplayMode");
-  return mode.w;
+  return {mode.w, mode.h};
 }
 
 }  // namespace
@@ -58,15 +59,20 @@ void exit_process(int status) {
 
 App::App() : exit_action_(exit_process) { start(std::nullopt); }
 
-App::App(int display_width, ExitAction exit_action) : exit_action_(std::move(exit_action)) { start(display_width); }
+App::App(geo::Size display, ExitAction exit_action) : exit_action_(std::move(exit_action)) { start(display); }
 
-void App::start(std::optional<int> display_width) {
+App::App(int display_width, ExitAction exit_action)
+    : App(geo::Size{display_width, display_width * 9 / 16 + 1}, std::move(exit_action)) {}
+
+void App::start(std::optional<geo::Size> display) {
   platform::mark_dpi_aware();
   init_graphics_layer();
   // Before the window's surface exists: SDL picks its presentation path then.
   platform::choose_present_path();
-  if (!display_width) display_width = platform::page_width();
-  scale = (display_width ? *display_width : primary_display_width()) / DESIGN_WIDTH;
+  if (!display) {
+    if (const std::optional<platform::PageSize> page = platform::page_size()) display = geo::Size{page->width, page->height};
+  }
+  scale = scale_for(display ? *display : primary_display_size());
   const geo::Size size = window_size_for(scale);
   window =
       SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, SDL_WINDOW_SHOWN);
@@ -111,6 +117,14 @@ geo::Size App::window_size_for(double s) {
   return {geo::to_pixels(DESIGN_WIDTH * s), geo::to_pixels(DESIGN_HEIGHT * s)};
 }
 
+double App::scale_for(geo::Size display) {
+  // The width's scale while the window it gives fits the height (a display
+  // 1366 x 768 keeps 1366: 768.375 is 768 pixels), else the height's.
+  const double by_width = display.width / DESIGN_WIDTH;
+  if (window_size_for(by_width).height <= display.height) return by_width;
+  return std::min(by_width, display.height / DESIGN_HEIGHT);
+}
+
 void App::build_screens() {
   if (!make_menu_screen || !make_authors_screen || !make_demo_screen || !make_theory_screen) {
     throw std::logic_error("App::build_screens: a screen factory is not set");
@@ -129,16 +143,26 @@ void App::run() {
 
 namespace {
 
-// F11 belongs to the window, not to a screen: its presses are taken out of
-// the queue before the screen's batch is read.
-int take_fullscreen_presses() {
+// F11 and P belong to the window, not to a screen: their presses (P without
+// Ctrl, Alt or the system key) are taken out of the queue before the
+// screen's batch is read. {F11's, P's}.
+std::pair<int, int> take_window_presses() {
   SDL_PumpEvents();
-  int presses = 0;
+  std::pair<int, int> presses{0, 0};
   SDL_FilterEvents(
       [](void* count, SDL_Event* e) {
-        if (e->type != SDL_KEYDOWN || e->key.keysym.sym != SDLK_F11) return 1;
-        if (e->key.repeat == 0) ++*static_cast<int*>(count);
-        return 0;
+        if (e->type != SDL_KEYDOWN) return 1;
+        auto& [f11, p] = *static_cast<std::pair<int, int>*>(count);
+        const SDL_Keycode k = e->key.keysym.sym;
+        if (k == SDLK_F11) {
+          if (e->key.repeat == 0) ++f11;
+          return 0;
+        }
+        if (k == SDLK_p && (e->key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0) {
+          if (e->key.repeat == 0) ++p;
+          return 0;
+        }
+        return 1;
       },
       &presses);
   return presses;
@@ -158,7 +182,9 @@ void App::run_frame() {
     end_process(close_status_);
     return;
   }
-  if (take_fullscreen_presses() % 2 == 1) toggle_fullscreen();
+  const auto [f11, p] = take_window_presses();
+  if (f11 % 2 == 1) toggle_fullscreen();
+  if (p % 2 == 1) projector = !projector;
   // Local handles keep each screen alive through its own call even when an
   // action replaces it in every App field (e.g. Back on an authors screen
   // that a RUS/ENG press had already replaced).

@@ -118,19 +118,25 @@ class App {
 
   // Marks the process DPI-aware (Windows only), initialises the graphics
   // layer, takes `scale` from the primary display's current mode (in the
-  // browser: from the page's width, platform::page_width), opens the
+  // browser: from the page's viewport, platform::page_size), opens the
   // window with its Russian title and sets russian = true. Throws gfx::SdlError on a failure.
   App();
-  // The same with a given display width and exit action (tests).
+  // The same with a given display size and exit action (tests); a width
+  // alone stands for a 16:9 display of that width.
+  App(geo::Size display, ExitAction exit_action);
   App(int display_width, ExitAction exit_action);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  double scale = 1.0;             // display width / 1920, never changed
+  double scale = 1.0;             // scale_for(display), never changed
   SDL_Window* window = nullptr;   // the one window, 1920 scale x 1080 scale
   SDL_Surface* screen = nullptr;  // its drawing surface (the canvas's)
   bool russian = true;            // texts in Russian (true) or English
+  // Projector mode, for a washed-out projector: outlined buttons, a darker
+  // slider track, thicker lines in the box and the chart, larger gas
+  // particles. P on every screen, --projector, ?projector=1.
+  bool projector = false;
 
   ScreenRef menu_screen;     // built once
   ScreenRef authors_screen;  // rebuilt by the menu's RUS/ENG
@@ -156,7 +162,7 @@ class App {
   // then), instead of holding a core.
   void run();
   static constexpr int IDLE_WAIT_MS = 250;
-  // One pass: F11's presses (toggle_fullscreen), _check_events() of the active screen, then _update_screen()
+  // One pass: F11's presses (toggle_fullscreen) and P's (projector), _check_events() of the active screen, then _update_screen()
   // of the screen active after that, then the window's title in the language
   // of the moment, then present the window, whole. After an exit request
   // nothing more is drawn.
@@ -198,16 +204,20 @@ class App {
   // Some registered work is still going.
   bool unfinished() const;
 
-  // Window size in pixels for a display width: (1920 s, 1080 s), s = w/1920,
-  // fractions dropped.
+  // Window size in pixels for a scale: (1920 s, 1080 s), fractions dropped.
   static geo::Size window_size_for(double scale);
+  // The scale of the design frame on a display: the largest at which the
+  // whole 16:9 window fits, width / 1920 unless that window is taller than
+  // the display, then height / 1080. A display of another shape keeps a
+  // strip free (the window sits in its middle).
+  static double scale_for(geo::Size display);
 
   // The window's title in a language (UTF-8), and while closing.
   static std::string window_title(bool russian, bool closing = false);
 
  private:
-  // Start-up steps 2 to 6; no width: read the primary display's.
-  void start(std::optional<int> display_width);
+  // Start-up steps 2 to 6; no size: the page's or the primary display's.
+  void start(std::optional<geo::Size> display);
   // Sets the window's title when `russian` (or closing) changed since it was last set
   // (the flag is flipped by several screens; one check a frame covers all).
   void follow_language();

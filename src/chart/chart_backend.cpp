@@ -1,5 +1,7 @@
 #include "chart/chart_backend.hpp"
 
+#include "geometry/text_log.hpp"
+
 #include "chart/image_export.hpp"
 
 #include <spdlog/sinks/stdout_sinks.h>
@@ -138,6 +140,8 @@ void RasterSurface::blit_onto(SDL_Surface* dst, int x, int y) const {
   if (dst == nullptr || !pixels_) throw std::logic_error("no surface to copy onto");
   SDL_Rect at{x, y, 0, 0};
   if (SDL_BlitSurface(pixels_.get(), nullptr, dst, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
+  textlog::boxed(dst, {x, y, pixels_->w, pixels_->h}, "chart");
+  textlog::moved(pixels_.get(), dst, x, y);
 }
 
 // =====================================================================

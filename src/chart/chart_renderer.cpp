@@ -1,5 +1,7 @@
 #include "chart/chart_renderer.hpp"
 
+#include "geometry/text_log.hpp"
+
 #include "geometry/fonts.hpp"
 #include "geometry/draw_helpers.hpp"
 
@@ -430,9 +432,11 @@ void ChartRenderer::fill_polygon(std::span<const Point> pts, SDL_Color c) {
 // [SECTION] Text and images
 // =====================================================================
 
-TTF_Font* ChartRenderer::font_for(const plot::FontProperties& prop) {
+TTF_Font* ChartRenderer::font_for(const plot::FontProperties& prop) const {
   if (!std::isfinite(prop.size) || prop.size < 0) throw std::invalid_argument("font size is not a usable number");
-  const int px_size = static_cast<int>(std::min(prop.size * 2, 4096.0));
+  // Two pixels a point at 100 dots per inch, in proportion at others (a
+  // window's chart drawn at the frame's scale).
+  const int px_size = static_cast<int>(std::min(prop.size * 2 * dpi / 100, 4096.0));
   return fonts::file_font(prop.fname.empty() ? fonts::default_font_path() : prop.fname, px_size);
 }
 
@@ -466,7 +470,9 @@ void ChartRenderer::copy(SDL_Surface* src, Point top_left) {
     throw std::invalid_argument("a copy position is not finite");
   SDL_Rect at{px(std::clamp(top_left.x, -1e6, 1e6)), px(std::clamp(top_left.y, -1e6, 1e6)), 0, 0};
   flush();
+  const SDL_Rect placed = at;
   if (SDL_BlitSurface(src, nullptr, dst, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
+  if (textlog::is_open() && src->userdata != nullptr) textlog::blitted(src, nullptr, dst, placed.x, placed.y);
 }
 
 void ChartRenderer::draw_image(plot::GraphicsContextBase&, double x, double y, const plot::Image& im) {

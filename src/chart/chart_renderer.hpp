@@ -49,7 +49,7 @@ class ChartRenderer : public plot::RendererBase {
  public:
   explicit ChartRenderer(double dpi);
 
-  double dpi;                      // the figure's dots per inch (not used for drawing)
+  double dpi;                      // the figure's dots per inch (scales the texts: 2 pixels a point at 100)
   SDL_Surface* surface = nullptr;  // where to draw; set by the owner before drawing
 
   void draw_path(plot::GraphicsContextBase& gc, const plot::Path& path, const plot::Affine2D& transform,
@@ -73,7 +73,7 @@ class ChartRenderer : public plot::RendererBase {
 
   // The font draw_text uses for `prop`: its file (or the default font) at
   // twice the point size, truncated.
-  static TTF_Font* font_for(const plot::FontProperties& prop);
+  TTF_Font* font_for(const plot::FontProperties& prop) const;
 
  protected:
   // --- Raster core, in surface pixels (y down) ---------------------------

@@ -4,6 +4,8 @@
 
 #include "geometry/draw_helpers.hpp"
 #include "platform/platform.hpp"
+#include "geometry/text_log.hpp"
+#include "plot/rc.hpp"
 #include "ui/screen_kit.hpp"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
@@ -36,9 +38,13 @@ std::array<geo::Vec2, 14> label_positions() {
   return p;
 }
 
-// A simulation coordinate or length in window pixels: int(v / scale0 * scale),
-// refused (std::domain_error) when not finite.
-int sim_to_pixels(double v, double scale0, double scale) { return geo::to_pixels(v / scale0 * scale); }
+// A simulation coordinate or length in window pixels: int(v x f), f the
+// box's pixels per unit, refused (std::domain_error) when not finite.
+int sim_to_pixels(double v, double f) { return geo::to_pixels(v * f); }
+
+// Projector mode: lines this much wider, gas and charges at least this much
+// larger than their smallest.
+constexpr double PROJECTOR_WIDTH = 1.6;
 
 // Window coordinates farther out than this are off every surface, whatever
 // its size, and still fit SDL2_gfx's 16-bit arguments.
@@ -143,6 +149,11 @@ void DemoScreen::take_run(DemoScreen& old) {
   std::swap(mode, old.mode);
   std::swap(run_failed_, old.run_failed_);
   std::swap(has_run_, old.has_run_);
+  std::swap(run_seed_, old.run_seed_);
+  std::swap(run_key_, old.run_key_);
+  std::swap(shown_key_, old.shown_key_);
+  std::swap(preview_, old.preview_);
+  std::swap(box_shown_, old.box_shown_);
   std::swap(next_seed, old.next_seed);
   help_shown = old.help_shown;
   time_warp.set(old.time_warp.setting);
@@ -263,7 +274,7 @@ void DemoScreen::act(RunAction action) {
       start();
       break;
     case RunAction::REPEAT:  // the last run's seed, the parameters on the sliders
-      start(particle_system->seed());
+      start(run_seed_);
       break;
     case RunAction::STOP:
       mode = PAUSED;
@@ -273,6 +284,10 @@ void DemoScreen::act(RunAction action) {
       break;
     case RunAction::FINISH:
       mode = NOT_STARTED;
+      // The box keeps the run's end while the parameters are the run's.
+      shown_key_ = run_key_;
+      preview_ = false;
+      box_shown_ = true;
       break;
     case RunAction::LANGUAGE:
       app.russian = !app.russian;
@@ -296,13 +311,22 @@ void DemoScreen::start(std::optional<std::uint64_t> seed) {
     return;
   }
   std::unique_ptr<physics::ParticleSystem> fresh;
-  try {
-    fresh = build_particle_system(seed);
-  } catch (const std::invalid_argument& e) {
-    save_control.set_lines({std::string("Cannot start: ") + e.what(), std::string("Не начать: ") + e.what()});
-    return;
+  // The set-up on screen is the one a build would give: it starts as it is.
+  if (preview_ && shown_key_ == setup_key() && (!seed || *seed == particle_system->seed())) {
+    fresh = std::move(particle_system);
+  } else {
+    try {
+      fresh = build_particle_system(seed);
+    } catch (const std::invalid_argument& e) {
+      save_control.set_lines({std::string("Cannot start: ") + e.what(), std::string("Не начать: ") + e.what()});
+      return;
+    }
   }
   particle_system = std::move(fresh);
+  preview_ = false;
+  box_shown_ = true;
+  run_key_ = setup_key();
+  run_seed_ = particle_system->seed();
   next_seed.reset();
   has_run_ = true;
   mode = ACTIVATED;
@@ -349,8 +373,10 @@ void DemoScreen::_update_screen() {
   update_statistics();
   // 3. The 14 texts.
   draw_texts();
-  // 4. The buttons of the mode, and the empty box.
+  // 4. The buttons of the mode, and the empty box (not started: of the
+  //    set-up or the run's end that it shows).
   run_buttons.follow(mode, run_failed_, has_run_);
+  if (mode == NOT_STARTED) follow_setup();
   draw_box();
   // 5. By mode: the simulation part (may end the run).
   simulate_and_draw();
@@ -358,17 +384,17 @@ void DemoScreen::_update_screen() {
   // 6. Buttons (the list built above, even if step 5 ended the run).
   run_buttons.draw();
   // 7. Widgets of the mode as it is now.
-  panel.draw(mode != NOT_STARTED, app.russian);
+  panel.draw(mode != NOT_STARTED, app.russian, app.projector);
   // 8. The time-warp control and the equipartition readout.
-  time_warp.draw(screen, scale, texts_);
+  time_warp.draw(screen, scale);
   readout_.draw(screen, scale, history, app.russian, seed_note());
   view_control.draw();
-  // 9. The save button and line (the line's place lent to the keys' line
-  //    while it is shown).
-  save_control.draw(screen, scale, !help_shown);
-  draw_help_line();
-  // 10. The scenario list last: open, its rows lie over the chart.
+  // 9. The save button and line.
+  save_control.draw(screen, scale);
+  // 10. The scenario list: open, its rows lie over the chart.
   if (mode == NOT_STARTED) scenario_control.draw(screen);
+  // 11. The keys' panel over everything, while it is shown.
+  draw_help_line();
 }
 
 std::string DemoScreen::seed_note() const {
@@ -377,7 +403,52 @@ std::string DemoScreen::seed_note() const {
 }
 
 std::optional<std::uint64_t> DemoScreen::run_seed() const {
-  return has_run_ ? std::optional<std::uint64_t>(shown().seed()) : std::nullopt;
+  return has_run_ ? std::optional<std::uint64_t>(run_seed_) : std::nullopt;
+}
+
+DemoScreen::SetupKey DemoScreen::setup_key() const {
+  return {double(particles_number), speed, m, radius, width, height, d_radius, r, charge, charge_mass};
+}
+
+void DemoScreen::follow_setup() {
+  const SetupKey key = setup_key();
+  const bool seed_kept = !preview_ || !next_seed || particle_system->seed() == *next_seed;
+  if (shown_key_ == key && seed_kept) return;
+  shown_key_ = key;
+  preview_ = false;
+  box_shown_ = false;
+  // A set-up that Start would refuse shows an empty box.
+  if (!physics::ParticleSystem::gas_fit_problem(particles_number, radius, width, height).empty()) return;
+  settle();  // no batch may be stepping the system replaced
+  try {
+    particle_system = build_particle_system(next_seed);
+  } catch (const std::invalid_argument&) {
+    return;
+  }
+  preview_ = true;
+  box_shown_ = true;
+}
+
+double DemoScreen::box_zoom(double box_width, double box_height) {
+  if (!(box_width > 0) || !(box_height > 0)) return 1;
+  return std::min(BOX_AREA_WIDTH / box_width, BOX_AREA_HEIGHT / box_height);
+}
+
+double DemoScreen::box_pixels_per_unit() const {
+  // The box drawn is the system's when it is shown (its walls), else the
+  // parameter fields'.
+  const bool own = box_shown_ || mode != NOT_STARTED;
+  const double w = own ? shown().max_width : width;
+  const double h = own ? shown().max_height : height;
+  return box_zoom(w, h) * scale;
+}
+
+SDL_Rect DemoScreen::box_rect() const {
+  const bool own = box_shown_ || mode != NOT_STARTED;
+  const double w = own ? shown().max_width : width;
+  const double h = own ? shown().max_height : height;
+  const double f = box_pixels_per_unit();
+  return {0, 0, geo::to_pixels(w * f), geo::to_pixels(h * f)};
 }
 
 bool DemoScreen::apply_scenario(const physics::Scenario& s) {
@@ -401,21 +472,52 @@ bool DemoScreen::apply_scenario(const physics::Scenario& s) {
   return true;
 }
 
+// The keys, one a row, on a panel over the chart (the chart's pixels are
+// its own again once the panel goes).
 void DemoScreen::draw_help_line() {
-  constexpr double HELP_X = 1000, HELP_Y = 780, HELP_RIGHT = 1590, HELP_FONT = 16;
+  constexpr double PANEL_X = 40, PANEL_Y = 530, PANEL_W = 920, PANEL_H = 440, BORDER = 3;
+  constexpr double ROW_X = 80, FIRST_ROW_Y = 550, ROW_PITCH = 46, ROW_RIGHT = 940, HELP_FONT = 30;
   if (!help_shown) return;
-  const std::string line =
-      app.russian
-          ? "Пробел — пуск/пауза · 1–5 — темп · V — вид · L — лог. ось · Ctrl+S — сохранить · F11 — весь экран · "
-            "F1 — справка"
-          : "Space: start/stop · 1-5: time-warp · V: view · L: log axis · Ctrl+S: save · F11: full screen · "
-            "F1: help";
-  if (line != help_text_) {
-    help_image_ = ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(HELP_FONT * scale), /*bold=*/false, line,
-                                         geo::to_pixels(HELP_RIGHT * scale) - geo::to_pixels(HELP_X * scale));
-    help_text_ = line;
+  constexpr std::array<const char*, 9> RU{"Клавиши",
+                                          "Пробел — пуск, пауза, продолжение",
+                                          "1–5 — темп времени",
+                                          "V — энергии или распределения",
+                                          "L — логарифмическая ось распределений",
+                                          "P — режим проектора (контраст, толстые линии)",
+                                          "Ctrl+S — сохранить прогон",
+                                          "F11 — весь экран",
+                                          "F1 или ? — убрать эту справку"};
+  constexpr std::array<const char*, 9> EN{"Keys",
+                                          "Space: start, stop, continue",
+                                          "1-5: time-warp",
+                                          "V: energies or distributions",
+                                          "L: log axis of the distributions",
+                                          "P: projector mode (contrast, thick lines)",
+                                          "Ctrl+S: save the run",
+                                          "F11: full screen",
+                                          "F1 or ?: hide these keys"};
+  const auto& rows = app.russian ? RU : EN;
+  const int language = app.russian ? 1 : 0;
+  if (help_language_ != language) {
+    help_images_.clear();
+    const int x = geo::to_pixels(ROW_X * scale);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      help_images_.push_back(ui::render_line_within(ui::FONT_FAMILY, geo::to_pixels(HELP_FONT * scale), /*bold=*/i == 0,
+                                                    rows[i], geo::to_pixels(ROW_RIGHT * scale) - x));
+    }
+    help_language_ = language;
   }
-  ui::blit_at(screen, help_image_.get(), {geo::to_pixels(HELP_X * scale), geo::to_pixels(HELP_Y * scale)});
+  const SDL_Rect sheet{geo::to_pixels(PANEL_X * scale), geo::to_pixels(PANEL_Y * scale),
+                       geo::to_pixels(PANEL_W * scale), geo::to_pixels(PANEL_H * scale)};
+  const int border = std::max(1, geo::to_pixels(BORDER * scale));
+  draw::fill_rect(screen, sheet, draw::to_sdl(geo::Color::BLACK));
+  textlog::overlaid(screen, sheet);
+  draw::fill_rect(screen, {sheet.x + border, sheet.y + border, sheet.w - 2 * border, sheet.h - 2 * border},
+                  draw::to_sdl(geo::Color::WHITE));
+  for (std::size_t i = 0; i < help_images_.size(); ++i) {
+    ui::blit_at(screen, help_images_[i].get(),
+                {geo::to_pixels(ROW_X * scale), geo::to_pixels((FIRST_ROW_Y + ROW_PITCH * static_cast<double>(i)) * scale)});
+  }
 }
 
 void DemoScreen::update_statistics() {
@@ -453,16 +555,19 @@ void DemoScreen::draw_texts() {
 }
 
 void DemoScreen::draw_box() {
-  const int w = geo::to_pixels(width * scale);
-  const int h = geo::to_pixels(height * scale);
+  const SDL_Rect box = box_rect();
+  const int w = box.w, h = box.h;
   const SDL_Color line = draw::to_sdl(geo::Color::BLACK);
   box_rect_ = {0, 0, w, h};
   draw::fill_rect(screen, {0, 0, w, h}, draw::to_sdl(geo::Color::WHITE));
-  // The outline, 1 pixel wide, inside the rectangle: top, bottom, left, right.
-  draw::fill_rect(screen, {0, 0, w, 1}, line);
-  draw::fill_rect(screen, {0, h - 1, w, 1}, line);
-  draw::fill_rect(screen, {0, 0, 1, h}, line);
-  draw::fill_rect(screen, {w - 1, 0, 1, h}, line);
+  textlog::boxed(screen, {0, 0, w, h}, "simulation box");
+  // The outline, 1 pixel wide (3 for a projector), inside the rectangle:
+  // top, bottom, left, right.
+  const int t = std::min({app.projector ? 3 : 1, w, h});
+  draw::fill_rect(screen, {0, 0, w, t}, line);
+  draw::fill_rect(screen, {0, h - t, w, t}, line);
+  draw::fill_rect(screen, {0, 0, t, h}, line);
+  draw::fill_rect(screen, {w - t, 0, t, h}, line);
 }
 
 // ---------------------------------------------------------------------------
@@ -485,6 +590,16 @@ void DemoScreen::simulate_and_draw() {
     }
   } catch (...) {
     fail_run(std::current_exception());
+    return;
+  }
+  if (mode != NOT_STARTED || !box_shown_) return;
+  // Not started: the set-up or the run's end, which is no run to fail; a
+  // state that cannot be drawn (a failed run's) leaves the box empty.
+  try {
+    draw_gas();
+    draw_dipoles();
+  } catch (...) {
+    box_shown_ = false;
   }
 }
 
@@ -492,6 +607,8 @@ void DemoScreen::fail_run(std::exception_ptr why) {
   discard_batch();  // the steps after the failure are not the run's
   mode = NOT_STARTED;
   run_failed_ = true;
+  // The box shows what Start would build next.
+  shown_key_.reset();
   try {
     std::rethrow_exception(why);
   } catch (const std::domain_error&) {  // the rescaling's negative target
@@ -636,7 +753,31 @@ void DemoScreen::pool_gas() {
   gas_pool.push(gas_speeds_, ps.energy_parts().kT, ps.m, history.last_time());
 }
 
+// The window's charts scale with the frame as every other element does:
+// their dots per inch are the defaults' times the scale, so a chart covers
+// (1000, 500) x scale from (0, 500) x scale, its texts and lines in
+// proportion. Saved charts keep the defaults.
+namespace {
+
+// In projector mode the series are drawn thicker.
+class ChartScale {
+ public:
+  ChartScale(double scale, bool projector) : before_(plot::rc()) {
+    plot::rc().figure_dpi = before_.figure_dpi * scale;
+    if (projector) plot::rc().line_width = before_.line_width * PROJECTOR_WIDTH;
+  }
+  ~ChartScale() { plot::rc() = before_; }
+  ChartScale(const ChartScale&) = delete;
+  ChartScale& operator=(const ChartScale&) = delete;
+
+ private:
+  plot::RcParams before_;
+};
+
+}  // namespace
+
 void DemoScreen::draw_chart() {
+  const ChartScale scaled(scale, app.projector);
   if (chart_settings.distributions) {
     chart_rect_ = draw_distribution_chart(screen, 0, geo::to_pixels(500 * scale), distribution_data(), app.russian,
                                           chart_settings);
@@ -658,7 +799,8 @@ void DemoScreen::draw_chart() {
 void DemoScreen::draw_gas() {
   const physics::ParticleSystem& ps = shown();
   if (ps.count <= 0) return;
-  const int rad = sim_to_pixels(ps.radius, scale0, scale);
+  const double f = box_pixels_per_unit();
+  const int rad = std::max(geo::to_pixels(ps.radius * f), app.projector ? MIN_GAS_RADIUS + 1 : MIN_GAS_RADIUS);
   // Centres first, then the circles in row order. A centre that cannot be
   // a pixel stops the conversion; the circles before it are still drawn
   // before the failure goes on, as when each row is drawn as it comes.
@@ -667,7 +809,7 @@ void DemoScreen::draw_gas() {
   try {
     const double* row = ps.entities.data();
     for (Eigen::Index i = 0; i < ps.entities.rows(); ++i, row += 4) {
-      const double x = row[physics::X] / scale0 * scale, y = row[physics::Y] / scale0 * scale;
+      const double x = row[physics::X] * f, y = row[physics::Y] * f;
       // Far off the window: nothing to draw. A position that is no number
       // at all still fails below.
       if (std::isfinite(x) && std::isfinite(y) && !(drawable(x) && drawable(y))) continue;
@@ -686,8 +828,10 @@ void DemoScreen::draw_gas() {
 
 void DemoScreen::draw_dipoles() {
   const physics::ParticleSystem& ps = shown();
-  const int rad = sim_to_pixels(ps.d_radius, scale0, scale);
-  const int line_width = geo::to_pixels(5 * scale);
+  const double f = box_pixels_per_unit();
+  const int rad = std::max(sim_to_pixels(ps.d_radius, f), app.projector ? MIN_CHARGE_RADIUS + 2 : MIN_CHARGE_RADIUS);
+  const int line_width =
+      std::max(geo::to_pixels(5 * scale * (app.projector ? PROJECTOR_WIDTH : 1)), app.projector ? 2 * MIN_DIPOLE_LINE : MIN_DIPOLE_LINE);
   for (std::size_t k = 0; k < 2; ++k) {
     const physics::Dipole& d = ps.dipoles[k];
     const double c = std::cos(d.actangle);
@@ -696,8 +840,8 @@ void DemoScreen::draw_dipoles() {
     const double nx = d.pos.x() - ps.r * c, ny = d.pos.y() - ps.r * s;  // negative end
     // A dipole far off the window is clipped, not drawn through a pixel
     // that cannot be: only what lies near the window is drawn.
-    const double wx1 = px / scale0 * scale, wy1 = py / scale0 * scale;
-    const double wx2 = nx / scale0 * scale, wy2 = ny / scale0 * scale;
+    const double wx1 = px * f, wy1 = py * f;
+    const double wx2 = nx * f, wy2 = ny * f;
     const bool finite = std::isfinite(wx1) && std::isfinite(wy1) && std::isfinite(wx2) && std::isfinite(wy2);
     if (finite && !(drawable(wx1) && drawable(wy1) && drawable(wx2) && drawable(wy2))) {
       double x1 = wx1, y1 = wy1, x2 = wx2, y2 = wy2;
@@ -714,11 +858,11 @@ void DemoScreen::draw_dipoles() {
       }
       continue;
     }
-    circles_.draw(screen, {sim_to_pixels(px, scale0, scale), sim_to_pixels(py, scale0, scale)}, rad, geo::Color::BLUE);
-    circles_.draw(screen, {sim_to_pixels(nx, scale0, scale), sim_to_pixels(ny, scale0, scale)}, rad, geo::Color::RED);
+    circles_.draw(screen, {sim_to_pixels(px, f), sim_to_pixels(py, f)}, rad, geo::Color::BLUE);
+    circles_.draw(screen, {sim_to_pixels(nx, f), sim_to_pixels(ny, f)}, rad, geo::Color::RED);
     // The line joins the unrounded scaled ends, placed on the nearest pixels.
-    const Sint16 x1 = line_coordinate(px / scale0 * scale), y1 = line_coordinate(py / scale0 * scale);
-    const Sint16 x2 = line_coordinate(nx / scale0 * scale), y2 = line_coordinate(ny / scale0 * scale);
+    const Sint16 x1 = line_coordinate(px * f), y1 = line_coordinate(py * f);
+    const Sint16 x2 = line_coordinate(nx * f), y2 = line_coordinate(ny * f);
     if (line_width < 1) continue;  // a line 0 pixels wide shows nothing
     const SDL_Color col = draw::to_sdl(dipole_colors[k]);
     if (thickLineRGBA(gfx::renderer_for(screen), x1, y1, x2, y2, static_cast<Uint8>(std::min(line_width, 255)), col.r,

@@ -98,6 +98,20 @@ class DemoScreen {
  public:
   explicit DemoScreen(app::App& app, DemoOptions options = {});
   ~DemoScreen();
+
+  // The box's area in design coordinates (from (0, 0)): the box is drawn at
+  // the largest zoom at which it fits, its top-left corner at (0, 0).
+  static constexpr double BOX_AREA_WIDTH = 1500, BOX_AREA_HEIGHT = 500;
+  // The smallest radius, in window pixels, of a gas particle and of a
+  // charge, and the thinnest dipole line: visible on any display.
+  static constexpr int MIN_GAS_RADIUS = 2, MIN_CHARGE_RADIUS = 4, MIN_DIPOLE_LINE = 2;
+  // Design units per simulation unit for a box of `box_width` x
+  // `box_height`: min(1500 / width, 500 / height).
+  static double box_zoom(double box_width, double box_height);
+  // Window pixels per simulation unit for the box as drawn.
+  double box_pixels_per_unit() const;
+  // The box as drawn, in window pixels.
+  SDL_Rect box_rect() const;
   DemoScreen(const DemoScreen&) = delete;
   DemoScreen& operator=(const DemoScreen&) = delete;
 
@@ -218,7 +232,7 @@ class DemoScreen {
   std::optional<std::uint64_t> next_seed;
   // The seed of the run on screen (running, paused or finished), if any.
   std::optional<std::uint64_t> run_seed() const;
-  // 18. The help line of the keys (F1 or "?" shows and hides it).
+  // 18. The keys, on a panel over the chart (F1 or "?" shows and hides it).
   bool help_shown = false;
   // 19. The scenario list (not-started mode only).
   ScenarioControl scenario_control;
@@ -292,6 +306,9 @@ class DemoScreen {
   // The frame.
   void draw_texts();
   void draw_box();
+  // Not started: the set-up Start will build (the same seed), or the last
+  // run's end after Finish while the parameters are still the run's.
+  void follow_setup();
   void simulate_and_draw();  // step 5 of the redraw, guarded
   void draw_chart();
   void pool_gas();  // the gas speeds of the frame into gas_pool
@@ -306,8 +323,16 @@ class DemoScreen {
   std::vector<double> gas_speeds_;          // reused every running frame
   long frame_steps_ = 0;                    // steps taken by the frame being drawn
   bool has_run_ = false;                    // a run was started on this screen (its seed can be repeated)
-  std::string help_text_;                   // the keys' line as last rendered
-  gfx::SurfacePtr help_image_;
+  std::uint64_t run_seed_ = 0;              // the seed of the last run started
+  // The parameter fields, as the system was built from them.
+  using SetupKey = std::array<double, PARAMETERS>;
+  SetupKey setup_key() const;
+  SetupKey run_key_{};                   // the last run's
+  std::optional<SetupKey> shown_key_;    // what the not-started box follows; none: decide again
+  bool preview_ = false;                 // particle_system is an unstepped set-up
+  bool box_shown_ = false;               // particle_system is drawn in the box
+  int help_language_ = -1;                  // the keys' panel as last rendered: 1 Russian, 0 English
+  std::vector<gfx::SurfacePtr> help_images_;
   std::array<SDL_Rect, 4> legend_entries_{};  // the chart's legend rows in the last redraw
   std::array<int, PARAMETERS> scenario_values_{};  // the sliders as the scenario in effect set them
   SDL_Rect box_rect_{}, chart_rect_{};        // where the last redraw drew the box and the chart area

@@ -17,9 +17,9 @@ namespace {
 using physics::LessonHistograms;
 using Series = LessonHistograms::Series;
 
-constexpr double TITLE_SIZE = 13;  // points
-constexpr double TEXT_SIZE = 11;
-constexpr double FIGURE_SIZE = 10;       // the lines under the panels
+constexpr double TITLE_SIZE = 13;  // points (two pixels each at 100 dpi)
+constexpr double TEXT_SIZE = 12;
+constexpr double FIGURE_SIZE = 12;       // the lines under the panels
 constexpr double HISTOGRAM_WIDTH = 2.5;  // points: the outlines
 constexpr double CURVE_WIDTH = 2;        // the laws
 constexpr double ERROR_WIDTH = 1;

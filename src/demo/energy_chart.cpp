@@ -64,7 +64,7 @@ void setup_energy_chart() {
   plot::RcParams& rc = plot::rc();
   rc.figure_width = 10;
   rc.figure_height = 5;
-  rc.font_size = 10;
+  rc.font_size = 12;  // tick labels: 24 pixels at 100 dpi
   rc.line_width = 5;
   chart::register_backend();
   plot::use(chart::BACKEND_NAME);

@@ -30,7 +30,7 @@ struct EnergyHistory {
 EnergyHistory chart_view(const SlidingHistory& history);
 
 // Start-up step: sets the plotting defaults (figures 10 × 5 inches, base
-// font 10 points, lines 5 points wide) and selects the chart backend, whose
+// font 12 points, lines 5 points wide) and selects the chart backend, whose
 // registration writes its one warning line. Call once, before the screens
 // are built.
 void setup_energy_chart();

@@ -4,6 +4,7 @@
 //   --scenario NAME   the demonstration with that scenario set (not started)
 //   --seed N          the first Start's seed (0 to 2^64 - 1)
 //   --lang en|ru      the language (EN, Ru, ... too)
+//   --projector       projector mode (in a link: projector=1)
 // With none of them the program starts as it always has, on the menu.
 #pragma once
 
@@ -21,6 +22,7 @@ struct LaunchOptions {
   std::optional<std::string> scenario;  // a name of physics::SCENARIOS
   std::optional<std::uint64_t> seed;
   std::optional<bool> russian;
+  bool projector = false;
   bool help = false;  // --help / -h: print the usage and end
 };
 

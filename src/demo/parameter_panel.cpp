@@ -10,8 +10,9 @@ namespace demo {
 namespace {
 
 constexpr double COLUMN_X = 1600, TRACK_W = 250, TRACK_H = 10;
-constexpr double BOX_X = 1700, BOX_W = 60, BOX_H = 30;
-constexpr int BOX_FONT_SIZE = 20;  // pixels, not scaled
+// The box is wide enough for the widest value (six digits) at its font.
+constexpr double BOX_X = 1700, BOX_W = 90, BOX_H = 30;
+constexpr double BOX_FONT_SIZE = 24;
 // The word beside a refused box: from the box to the window's edge.
 constexpr double WORD_GAP = 6, WORD_RIGHT = 1918, WORD_FONT = 16;
 constexpr SDL_Color LOCKED_FRAME{185, 185, 185, 255};  // a box a run does not take
@@ -28,7 +29,8 @@ ParameterPanel::ParameterPanel(SDL_Surface* surface, double scale) : surface_(su
                           row.initial, row.step);
     gui::TextBox& box =
         boxes_.emplace_back(surface, geo::to_pixels(BOX_X * scale), geo::to_pixels(box_y(i) * scale),
-                            geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale), BOX_FONT_SIZE);
+                            geo::to_pixels(BOX_W * scale), geo::to_pixels(BOX_H * scale),
+                            std::max(1, geo::to_pixels(BOX_FONT_SIZE * scale)));
     box.select_on_focus = true;  // a click then typing replaces the value
   }
 }
@@ -99,7 +101,11 @@ const char* ParameterPanel::refusal_word(gui::NotANumber why, bool ru) {
   return "";
 }
 
-void ParameterPanel::draw(bool running, bool russian) {
+void ParameterPanel::draw(bool running, bool russian, bool projector) {
+  for (gui::Slider& s : sliders_) {
+    s.track_color = projector ? SDL_Color{110, 110, 110, 255} : SDL_Color{200, 200, 200, 255};
+    s.fill_color = projector ? SDL_Color{40, 80, 180, 255} : SDL_Color{150, 175, 225, 255};
+  }
   // Sliders and boxes do not overlap: the order does not show.
   for (const gui::Slider* s : shown(running)) s->draw();
   for (int i = 0; i < PARAMETERS; ++i) {

@@ -58,8 +58,8 @@ class ParameterPanel {
   std::array<int, PARAMETERS> values() const;
   // The sliders shown, every box (those a run does not take paler), and
   // beside a box whose entry was no number a word of why, in the language
-  // given.
-  void draw(bool running, bool russian = true);
+  // given. Projector mode: the tracks darker.
+  void draw(bool running, bool russian = true, bool projector = false);
 
   // The word beside a refused box.
   static const char* refusal_word(gui::NotANumber why, bool russian);

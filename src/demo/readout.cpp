@@ -11,9 +11,12 @@ namespace {
 
 // Design coordinates. The kT line and the table's figures in the statistics
 // lines' size, the heads and notes smaller.
-constexpr double LINE_Y = 505, NOTE_X = 1210, NOTE_RIGHT = 1450, SEED_Y = 506, STUCK_Y = 521;
-constexpr double HEADS_Y = 541, FIRST_ROW_Y = 562, ROW_PITCH = 30;
-constexpr double FIGURE_FONT = 30, HEAD_FONT = 18, NOTE_FONT = 14;
+constexpr double LINE_Y = 505, NOTE_X = 1210, NOTE_RIGHT = 1590, SEED_Y = 510;
+// The stuck note has the strip between the mode buttons (which end at y
+// 870) and Back (900) to itself.
+constexpr double STUCK_X = 1000, STUCK_Y = 871, STUCK_RIGHT = 1590;
+constexpr double HEADS_Y = 537, FIRST_ROW_Y = 562, ROW_PITCH = 30;
+constexpr double FIGURE_FONT = 30, HEAD_FONT = 24, NOTE_FONT = 24;
 // The cells of a table row start at these x; the last ends at RIGHT.
 constexpr std::array<double, 5> COLUMNS{1000, 1120, 1330, 1420, 1510};
 constexpr double RIGHT = 1590;
@@ -44,17 +47,21 @@ void Readout::cell(SDL_Surface* screen, double scale, const std::string& text, d
 void Readout::draw(SDL_Surface* screen, double scale, const SlidingHistory& history, bool russian,
                    const std::string& seed_note) {
   area_ = {};
-  cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
-  if (!history.has_data()) return;
+  if (!history.has_data()) {
+    cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
+    return;
+  }
   const ReadoutTable t = readout_table(read_equipartition(history), russian);
   // Without a table (no gas, or a gas at rest) the line that says so takes
   // the table's place, under the seed note rather than over it.
   if (t.rows.empty()) {
     cell(screen, scale, t.kT_line, COLUMNS[0], HEADS_Y, RIGHT, FIGURE_FONT);
+    cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
   } else {
     cell(screen, scale, t.kT_line, COLUMNS[0], LINE_Y, NOTE_X - 8, FIGURE_FONT);
+    cell(screen, scale, seed_note, NOTE_X, SEED_Y, NOTE_RIGHT, NOTE_FONT);
   }
-  cell(screen, scale, t.stuck_note, NOTE_X, STUCK_Y, NOTE_RIGHT, NOTE_FONT);
+  cell(screen, scale, t.stuck_note, STUCK_X, STUCK_Y, STUCK_RIGHT, NOTE_FONT);
   for (std::size_t row = 0; row < t.rows.size(); ++row) {
     const bool heads = row == 0;
     const double y = heads ? HEADS_Y : FIRST_ROW_Y + ROW_PITCH * static_cast<double>(row - 1);

@@ -1,11 +1,11 @@
 // The equipartition readout on the demonstration screen, in the free area
 // above the statistics lines (design x 1000-1590, y 505-655): the kT line at
 // y 505 and the table's figures in the statistics lines' size ("corbel"
-// 30), the columns' heads smaller (18) at y 541, the rows 30 apart from
-// y 562; beside the kT line, short of the Save control, the run's seed and
-// the stuck share in small type (14); without a table (no gas, a gas at
-// rest) the kT line where the table's heads go. What it says comes from
-// equipartition.hpp; this draws it.
+// 30), the columns' heads at 24 at y 537, the rows 30 apart from y 562;
+// beside the kT line the run's seed (24; without a table, no gas or a gas
+// at rest, the kT line's sentence goes where the heads go); the
+// stuck share (24) in the strip between the mode buttons and Back (y 871).
+// What it says comes from equipartition.hpp; this draws it.
 #pragma once
 
 #include "demo/energy_history.hpp"

@@ -1,6 +1,7 @@
 #include "demo/save_control.hpp"
 
 #include "geometry/draw_helpers.hpp"
+#include "geometry/text_log.hpp"
 #include "ui/screen_kit.hpp"
 
 #include "platform/platform.hpp"
@@ -16,11 +17,11 @@ namespace demo {
 
 namespace {
 
-constexpr geo::Vec2 SAVE_BUTTON_AT{1460, 505}, SAVE_BUTTON_SIZE{130, 36};
+constexpr geo::Vec2 SAVE_BUTTON_AT{1464, 978}, SAVE_BUTTON_SIZE{126, 50};
 constexpr double SAVE_BUTTON_FONT = 24;
 constexpr const char* SAVE_RU = "Сохранить";
 constexpr const char* SAVE_EN = "Save";
-constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 780, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 16;
+constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 1036, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 24;
 
 // While a close waits for the save.
 const std::array<std::string, 2> CLOSING_LINES{"Saving… the program closes when it is written (close again to abandon it)",
@@ -145,6 +146,7 @@ void SaveControl::draw(SDL_Surface* screen, double scale, bool with_line) {
   SDL_Rect part{0, 0, std::min(image->w, geo::to_pixels(SAVE_LINE_RIGHT * scale) - x), image->h};
   SDL_Rect at{x, y, part.w, part.h};
   if (part.w > 0 && SDL_BlitSurface(image, &part, screen, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
+  if (part.w > 0) textlog::blitted(image, &part, screen, x, y);
 }
 
 }  // namespace demo

@@ -1,11 +1,11 @@
 // Saving a run from the demonstration screen: Ctrl+S or the Save button (at
-// design (1460, 505), 130 × 36), in every mode, writes the history as a CSV
+// design (1464, 978), 126 × 50, at the end of the time-warp's row), in every mode, writes the history as a CSV
 // file and the chart as a PNG, with what the screen adds (run_saver.hpp).
 // The screen's thread takes a copy of what is saved; the files are written
 // on a worker thread where the platform has threads, so the window goes on
-// while 200,000 points are written; the line between the statistics lines
-// and the buttons (design (1000, 780), kept to x 1590) says that it is
-// saving, then how it went, in the language of the moment, until the next
+// while 200,000 points are written; the line under the time-warp's buttons
+// (design (1000, 1036), 24 pixels, kept to x 1590) says that it is saving,
+// then how it went, in the language of the moment, until the next
 // save or Start. A save asked for while one is being written is refused
 // with a line (the one being written goes on). A failed run's line stands
 // in the same place.

@@ -6,7 +6,7 @@ namespace demo {
 
 namespace {
 
-constexpr int X = 720, Y = 1020, W = 275, H = 50, FONT = 20;
+constexpr int X = 720, Y = 1020, W = 275, H = 50, FONT = 24;
 constexpr SDL_Color COLOR{240, 240, 240, 255}, HIGHLIGHT{150, 175, 225, 255};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/screen_kit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,9 +15,12 @@ namespace demo {
 
 namespace {
 
-constexpr double WARP_X = 1000, WARP_LABEL_Y = 980, WARP_BUTTON_Y = 1020;
-constexpr geo::Vec2 WARP_BUTTON_SIZE{110, 50};
-constexpr double WARP_BUTTON_PITCH = 120;
+// The buttons under Back and RUS/ENG; the line in two rows right of them,
+// under the parameter column.
+constexpr double WARP_X = 1000, WARP_BUTTON_Y = 978;
+constexpr double LINE_X = 1605, LINE_Y = 1004, LINE_PITCH = 36, LINE_RIGHT = 1915, LINE_FONT = 24;
+constexpr geo::Vec2 WARP_BUTTON_SIZE{88, 50};
+constexpr double WARP_BUTTON_PITCH = 92;  // the row's end (x 1464-1590) is the Save button's
 constexpr double WARP_BUTTON_FONT = 30;
 constexpr std::array<const char*, 5> CAPTIONS_RU{"×1", "×10", "×100", "×1000", "макс"};
 constexpr std::array<const char*, 5> CAPTIONS_EN{"×1", "×10", "×100", "×1000", "max"};
@@ -35,7 +39,10 @@ int setting_for_key(const SDL_KeyboardEvent& key) {
 
 }  // namespace
 
-TimeWarp::TimeWarp(app::App& app, std::function<double()> clock) : app_(app), clock_(std::move(clock)) {}
+TimeWarp::TimeWarp(app::App& app, std::function<double()> clock)
+    : app_(app),
+      clock_(std::move(clock)),
+      text_(ui::scaled_font(app.scale, LINE_FONT, /*bold=*/false), std::max(1, geo::to_pixels(LINE_FONT * app.scale))) {}
 
 void TimeWarp::set(int index) { setting = std::clamp(index, 0, static_cast<int>(WARP_STEPS.size()) - 1); }
 
@@ -112,7 +119,7 @@ std::vector<ui::Button> TimeWarp::make_buttons() const {
   return b;
 }
 
-void TimeWarp::draw(SDL_Surface* screen, double scale, TextImages& text) {
+void TimeWarp::draw(SDL_Surface* screen, double scale) {
   // Buttons are remade only when the setting or the language changed.
   const int key = setting * 2 + (app_.russian ? 1 : 0);
   if (key != buttons_key_) {
@@ -122,9 +129,15 @@ void TimeWarp::draw(SDL_Surface* screen, double scale, TextImages& text) {
   char figure[32];
   std::snprintf(figure, sizeof figure, "%.3g", std::isfinite(rate) ? rate : 0.0);
   const std::string chosen = (app_.russian ? CAPTIONS_RU : CAPTIONS_EN)[static_cast<std::size_t>(setting)];
-  const std::string line = app_.russian ? "Темп времени: " + chosen + ", " + figure + " ед. времени/с"
-                                        : "Time-warp: " + chosen + ", " + figure + " time units/s";
-  ui::blit_at(screen, text.line(line), {geo::to_pixels(WARP_X * scale), geo::to_pixels(WARP_LABEL_Y * scale)});
+  const std::array<std::string, 2> lines{
+      app_.russian ? "Темп времени: " + chosen : "Time-warp: " + chosen,
+      app_.russian ? std::string(figure) + " ед. времени/с" : std::string(figure) + " time units/s"};
+  const int x = geo::to_pixels(LINE_X * scale);
+  const int room = geo::to_pixels(LINE_RIGHT * scale) - x;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int y = geo::to_pixels((LINE_Y + LINE_PITCH * static_cast<double>(i)) * scale);
+    ui::blit_at(screen, text_.line(lines[i], room), {x, y});
+  }
   for (const ui::Button& b : buttons) b.draw_button();
 }
 

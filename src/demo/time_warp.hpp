@@ -1,7 +1,8 @@
-// The time-warp: how many steps a running frame takes, its control (a line
-// and five buttons in the strip under the mode buttons, design x 1000-1590,
-// y 980-1075), the keys 1-5 that set it, and the simulated time per
-// wall-clock second that the line reports.
+// The time-warp: how many steps a running frame takes, its control (five
+// buttons in the strip under Back and RUS/ENG, design x 1000-1590, y
+// 978-1028, and its line in two rows right of them under the parameter
+// column, x 1605-1915, y 1004-1070), the keys 1-5 that set it, and the
+// simulated time per wall-clock second that the line reports.
 #pragma once
 
 #include "app/app.hpp"
@@ -77,7 +78,7 @@ class TimeWarp {
   // simulated time of one step.
   void measure(bool running, long steps, double dt);
 
-  void draw(SDL_Surface* screen, double scale, TextImages& text);
+  void draw(SDL_Surface* screen, double scale);
 
  private:
   double now() const;
@@ -85,6 +86,7 @@ class TimeWarp {
 
   app::App& app_;
   std::function<double()> clock_;
+  TextImages text_;       // the line's two rows
   int buttons_key_ = -1;  // setting and language the buttons were made for
   long rate_steps_ = 0;   // steps and wall-clock time since the last reading
   double rate_since_ = 0;

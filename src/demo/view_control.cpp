@@ -8,7 +8,7 @@ namespace demo {
 
 namespace {
 
-constexpr double BUTTON_Y = 1020, BUTTON_HEIGHT = 50, BUTTON_FONT = 20;
+constexpr double BUTTON_Y = 1020, BUTTON_HEIGHT = 50, BUTTON_FONT = 24;
 
 struct Place {
   double x, width;

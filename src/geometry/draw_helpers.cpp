@@ -1,4 +1,5 @@
 #include "geometry/draw_helpers.hpp"
+#include "geometry/text_log.hpp"
 
 #include "geometry/fonts.hpp"
 
@@ -140,6 +141,7 @@ void draw_text_anchored(SDL_Surface* surface, std::string_view text, TTF_Font* f
   SDL_Rect dst{top_left.x, top_left.y, size.width, size.height};
   SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_BLEND);
   if (SDL_BlitSurface(image.get(), nullptr, surface, &dst) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
+  textlog::blitted(image.get(), nullptr, surface, top_left.x, top_left.y);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "geometry/fonts.hpp"
+#include "geometry/text_log.hpp"
 
 #include "platform/platform.hpp"
 
@@ -75,7 +76,9 @@ gfx::SurfacePtr render(TTF_Font* font, std::string_view text, SDL_Color color, b
   const std::string s(text);
   SDL_Surface* out =
       antialias ? TTF_RenderUTF8_Blended(font, s.c_str(), color) : TTF_RenderUTF8_Solid(font, s.c_str(), color);
-  return gfx::adopt(out, "TTF_RenderUTF8");
+  gfx::SurfacePtr image = gfx::adopt(out, "TTF_RenderUTF8");
+  textlog::rendered(image.get(), text);
+  return image;
 }
 
 gfx::SurfacePtr render_shaded(TTF_Font* font, std::string_view text, SDL_Color fg, SDL_Color bg) {
@@ -84,7 +87,9 @@ gfx::SurfacePtr render_shaded(TTF_Font* font, std::string_view text, SDL_Color f
     return s;
   }
   const std::string s(text);
-  return gfx::adopt(TTF_RenderUTF8_Shaded(font, s.c_str(), fg, bg), "TTF_RenderUTF8_Shaded");
+  gfx::SurfacePtr image = gfx::adopt(TTF_RenderUTF8_Shaded(font, s.c_str(), fg, bg), "TTF_RenderUTF8_Shaded");
+  textlog::rendered(image.get(), text);
+  return image;
 }
 
 TextExtent measure(TTF_Font* font, std::string_view text) {

@@ -6,6 +6,8 @@
 //   [SECTION] A slider and its value box
 #include "gui/gui.hpp"
 
+#include "geometry/text_log.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -161,7 +163,7 @@ int Slider::handle_x() const noexcept {
   return static_cast<int>(rect_.x + round_div((std::int64_t{value_} - min_) * span, range));
 }
 
-int Slider::handle_radius() const noexcept { return std::max(3, rect_.h * 3 / 4); }
+int Slider::handle_radius() const noexcept { return std::max(3, rect_.h * 2 / 3); }
 
 Rect Slider::grab_rect() const noexcept {
   const int r = handle_radius();
@@ -213,6 +215,7 @@ void Slider::draw() const {
   fill(surface_, {rect_.x, rect_.y, hx - rect_.x, rect_.h}, fill_color);
 
   draw::draw_filled_circle(surface_, {hx, cy}, r, {hc.r, hc.g, hc.b});
+  textlog::boxed(surface_, {rect_.x - r, cy - r, rect_.w + 2 * r + 1, 2 * r + 1}, "slider");
 }
 
 // [SECTION] TextBox -----------------------------------------------------------
@@ -311,6 +314,7 @@ void TextBox::draw() const {
 
   fill(surface_, rect_, background_color);
   frame(surface_, rect_, FRAME, focused_ ? focus_color : refused() ? refused_color : frame_color);
+  textlog::boxed(surface_, {rect_.x, rect_.y, rect_.w, rect_.h}, "value box");
 
   SDL_Rect dst{rect_.x + TEXT_MARGIN, rect_.y + (rect_.h - rendered_->h) / 2, rendered_->w, rendered_->h};
   if (selected_) {
@@ -320,8 +324,10 @@ void TextBox::draw() const {
     const int bottom = std::min(dst.y + dst.h, rect_.y + rect_.h - FRAME);
     fill(surface_, {dst.x, top, right - dst.x, bottom - top}, selection_color);
   }
+  const SDL_Rect at = dst;
   if (rendered_->w > 0 && SDL_BlitSurface(rendered_.get(), nullptr, surface_, &dst) != 0)
     gfx::throw_sdl_error("SDL_BlitSurface");
+  textlog::blitted(rendered_.get(), nullptr, surface_, at.x, at.y);
 }
 
 // [SECTION] A slider and its value box ---------------------------------------

@@ -1,4 +1,4 @@
-// The browser (emscripten): the page's width, the main loop driven by the
+// The browser (emscripten): the page's viewport, the main loop driven by the
 // page's animation frames, the program's end as a note in the page, saved
 // files as downloads (one archive a save), the page's language. The page (web/shell.html) defines the
 // Module.dipole* functions called here.
@@ -11,10 +11,11 @@
 
 namespace platform {
 
-std::optional<int> page_width() {
+std::optional<PageSize> page_size() {
   const int width = EM_ASM_INT({ return document.documentElement.clientWidth; });
-  if (width <= 0) return std::nullopt;
-  return width;
+  const int height = EM_ASM_INT({ return document.documentElement.clientHeight; });
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return PageSize{width, height};
 }
 
 namespace {

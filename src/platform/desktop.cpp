@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::optional<int> page_width() { return std::nullopt; }
+std::optional<PageSize> page_size() { return std::nullopt; }
 
 void run_main_loop(std::function<bool()> running, std::function<void()> frame, std::function<bool()> still,
                    int idle_wait_ms) {

@@ -73,11 +73,14 @@ bool is_software_gl(const std::string& renderer_name);
 // framebuffer (or when the window has no surface yet).
 std::string surface_renderer(SDL_Window* window);
 
-// The width the window is to be sized for when the platform decides it
-// rather than the display: in the browser the page's width (the canvas
-// fills the page across); elsewhere nullopt (the primary display's width
-// counts).
-std::optional<int> page_width();
+// The room the window is to be sized for when the platform decides it
+// rather than the display: in the browser the page's viewport (width and
+// height, no scroll bar: the page never scrolls); elsewhere nullopt (the
+// primary display's size counts).
+struct PageSize {
+  int width = 0, height = 0;  // CSS pixels
+};
+std::optional<PageSize> page_size();
 
 // ---------------------------------------------------------------------------
 // [SECTION] Loop

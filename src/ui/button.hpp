@@ -22,7 +22,9 @@ class Button {
  public:
   // position and button_size in design coordinates; font_size in design
   // units. rect = (position, button_size) x scale, fractions dropped; the
-  // caption font is `font`, bold, int(font_size x scale) pixels.
+  // caption font is `font`, bold, int(font_size x scale) pixels, or the
+  // largest smaller size whose caption fits the width less CAPTION_MARGIN
+  // each side.
   Button(app::App& app, std::string msg, geo::Vec2 position, geo::Vec2 button_size, double font_size = 36,
          std::string_view font = "corbel");
 
@@ -32,7 +34,10 @@ class Button {
   // A new fill colour; the caption is rendered again on it.
   void set_button_color(geo::Color color);
 
+  static constexpr int CAPTION_MARGIN = 3;  // pixels
+
   SDL_Surface* screen;                     // the App's window surface
+  const bool* projector;                   // the App's projector mode: an outline
   geo::Rectangle rect;                     // window pixels
   TTF_Font* font;                          // owned by the font cache
   geo::Color button_color{240, 240, 240};  // fill

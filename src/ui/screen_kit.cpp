@@ -2,6 +2,7 @@
 
 #include "geometry/draw_helpers.hpp"
 #include "geometry/fonts.hpp"
+#include "geometry/text_log.hpp"
 
 #include <algorithm>
 
@@ -53,6 +54,7 @@ int size_within(std::string_view family, int pixel_size, bool bold, std::string_
 void blit_at(SDL_Surface* target, SDL_Surface* image, geo::Position pos) {
   SDL_Rect at{pos.x, pos.y, image->w, image->h};
   if (SDL_BlitSurface(image, nullptr, target, &at) != 0) gfx::throw_sdl_error("SDL_BlitSurface");
+  textlog::blitted(image, nullptr, target, pos.x, pos.y);
 }
 
 }  // namespace ui

@@ -14,13 +14,20 @@ TheoryScreen::TheoryScreen(app::App& a)
       screen(a.screen),
       little_font(scaled_font(scale, 35, false)),
       middle_font(scaled_font(scale, 50, true)) {
+  const geo::Rectangle page = page_rect(scale);
   for (const char* file : {"th1.png", "th2.png", "th3.png", "th4.png", "th5.png"}) {
-    theory_pictures.push_back(load_image_scaled(file, PAGE_EXTENT));
+    theory_pictures.push_back(load_image_scaled(file, {page.width, page.height}));
   }
+  for (geo::Position& p : theory_positions) p = {page.left, page.top};
   buttons.push_back(make_back());
   buttons.push_back(make_rus_eng());
   buttons.emplace_back(app, "<", geo::Vec2{750, 920}, geo::Vec2{70, 70}, 36);
   buttons.emplace_back(app, ">", geo::Vec2{1150, 920}, geo::Vec2{70, 70}, 36);
+}
+
+geo::Rectangle TheoryScreen::page_rect(double s) {
+  return {geo::to_pixels(PAGE_LEFT * s), geo::to_pixels(PAGE_TOP * s), geo::to_pixels(PAGE_WIDTH * s),
+          geo::to_pixels(PAGE_HEIGHT * s)};
 }
 
 Button TheoryScreen::make_back() const {

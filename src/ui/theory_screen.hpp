@@ -1,6 +1,6 @@
 // The theory screen: five prepared page images turned with "<" and ">".
-// The pages and their places are window pixels (908 x 596 at (250, 130),
-// the last page at (320, 130)) on every display; the rest scales.
+// The pages fill the room between the title and the buttons, in the
+// middle, scaled with the rest of the screen (page_rect).
 #pragma once
 
 #include "app.hpp"
@@ -18,8 +18,16 @@ namespace ui {
 
 class TheoryScreen {
  public:
-  // (Not PAGE_SIZE: the C library of some targets makes that a macro.)
+  // The pages' shape (not PAGE_SIZE: the C library of some targets makes
+  // that a macro), and where they are shown, in design coordinates: as
+  // large as the room between the title and the buttons allows, in the
+  // middle across, scaled with everything else.
   static constexpr geo::Size PAGE_EXTENT{908, 596};
+  static constexpr double PAGE_TOP = 122, PAGE_HEIGHT = 780;
+  static constexpr double PAGE_WIDTH = PAGE_HEIGHT * PAGE_EXTENT.width / PAGE_EXTENT.height;
+  static constexpr double PAGE_LEFT = (1920 - PAGE_WIDTH) / 2;
+  // The page's rectangle in window pixels at `scale`.
+  static geo::Rectangle page_rect(double scale);
 
   // Reads "th1.png" ... "th5.png" in order (ImageError).
   explicit TheoryScreen(app::App& app);
@@ -44,9 +52,9 @@ class TheoryScreen {
   std::array<std::string, 1> eng_strings{"Theory for demonstration"};
   std::array<geo::Position, 1> text_positions{{{700, 50}}};
   std::array<geo::Position, 1> eng_text_positions{{{700, 50}}};
-  std::vector<gfx::SurfacePtr> theory_pictures;  // PAGE_EXTENT each
+  std::vector<gfx::SurfacePtr> theory_pictures;  // page_rect's size each
   int active_picture = 0;                        // 0 .. pages - 1
-  std::array<geo::Position, 5> theory_positions{{{250, 130}, {250, 130}, {250, 130}, {250, 130}, {320, 130}}};
+  std::array<geo::Position, 5> theory_positions{};  // window pixels: page_rect's corner, every page
   std::vector<Button> buttons;  // Back, RUS/ENG, "<", ">"
   std::vector<gfx::SurfacePtr> strings_surfaces;
 

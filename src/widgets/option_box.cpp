@@ -1,5 +1,7 @@
 #include "widgets/option_box.hpp"
 
+#include "geometry/text_log.hpp"
+
 #include "geometry/draw_helpers.hpp"
 #include "geometry/fonts.hpp"
 
@@ -46,11 +48,13 @@ geo::Rectangle OptionBox::row_rect(int i) const {
 
 void OptionBox::draw(SDL_Surface* surf) const {
   fill(surf, rect, menu_active ? highlight_color : color);
+  textlog::boxed(surf, {rect.left, rect.top, rect.width, rect.height}, "option list");
   centred_text(surf, option_list[static_cast<std::size_t>(selected)], font, rect);
   if (!draw_menu) return;
   for (int i = 0; i < row_count(); ++i) {
     const geo::Rectangle row = row_rect(i);
     fill(surf, row, i == active_option ? highlight_color : color);
+    textlog::overlaid(surf, {row.left, row.top, row.width, row.height});
     centred_text(surf, option_list[static_cast<std::size_t>(i) + 1], font, row);
   }
 }

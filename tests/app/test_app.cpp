@@ -73,6 +73,20 @@ TEST(AppWindow, ScaleAndWindowFollowTheDisplayWidthWithFractionsDropped) {
   EXPECT_EQ(app::App::window_size_for(1366 / 1920.0), geo::Size(1366, 768));  // 768.375 -> 768
 }
 
+TEST(AppWindow, TheWindowIsTheLargest16By9FrameTheDisplayHolds) {
+  struct Case {
+    geo::Size display, window;
+  } cases[] = {
+      {{1920, 1080}, {1920, 1080}}, {{1366, 768}, {1366, 768}},   {{1024, 768}, {1024, 576}},
+      {{1280, 1024}, {1280, 720}},  {{2560, 1080}, {1920, 1080}}, {{1905, 1080}, {1905, 1071}},
+      {{1920, 1000}, {1777, 1000}}, {{3840, 2160}, {3840, 2160}},
+  };
+  for (const Case& c : cases) {
+    const geo::Size w = app::App::window_size_for(app::App::scale_for(c.display));
+    EXPECT_EQ(w, c.window) << c.display.width << "x" << c.display.height;
+  }
+}
+
 TEST(AppWindow, StartUpWritesNothingToTheConsoleOffWindows) {
   testing::internal::CaptureStdout();
   {

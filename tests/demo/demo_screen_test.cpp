@@ -6,6 +6,8 @@
 
 #include "geometry/draw_helpers.hpp"
 #include "demo/energy_chart.hpp"
+#include "physics/scenarios.hpp"
+#include "plot/rc.hpp"
 #include "geometry/fonts.hpp"
 #include "ui/screen_kit.hpp"
 #include "sdl_test_events.hpp"
@@ -120,10 +122,11 @@ TEST_F(DemoScreenTest, StartingValuesThenTheFirstInputStepTakesTheSliders) {
   const std::vector<double> fields{
       double(d.particles_number), d.speed, d.m, d.radius, d.width, d.height, d.d_radius, d.r, d.charge, d.charge_mass};
   EXPECT_EQ(fields, (std::vector<double>{0, 50000, 1, 1, 1500, 500, 5, 30, 1, 1}));
-  // Value boxes: 60 x 30 at x 1700, text size 20 whatever the scale.
+  // Value boxes: 90 x 30 at x 1700, text size 24, all scaled.
   EXPECT_EQ(d.textbox_m.rect().x, 1700);
   EXPECT_EQ(d.textbox_m.rect().y, 270);
-  EXPECT_EQ(d.textbox_m.font_size(), 20);
+  EXPECT_EQ(d.textbox_m.rect().w, 90);
+  EXPECT_EQ(d.textbox_m.font_size(), 24);
 }
 
 TEST_F(DemoScreenTest, StartBuildsFromThePreviousInputStepAndHalvesR) {
@@ -238,7 +241,7 @@ TEST_F(DemoScreenTest, ABoxRefusesTextThatIsNoNumberAndSaysWhy) {
   const SDL_Color frame = pixel(r.x, r.y + r.h / 2);
   EXPECT_EQ(std::tuple(frame.r, frame.g, frame.b), std::tuple(200, 30, 30));
   // The word: dark pixels right of the box, none without a refusal.
-  const SDL_Rect beside{r.x + r.w + 2, r.y, 150, r.h};
+  const SDL_Rect beside{r.x + r.w + 2, r.y, std::min(150, app_->screen->w - (r.x + r.w + 2)), r.h};
   const auto dark = [&] {
     int n = 0;
     for (int y = beside.y; y < beside.y + beside.h; ++y)
@@ -398,7 +401,9 @@ TEST_F(DemoScreenTest, ButtonsMoveBetweenModesAndKeepWhatTheyShouldKeep) {
     EXPECT_EQ(app_->active_screen == menu_, c.to_menu);
     EXPECT_EQ(app_->russian, std::string(c.caption) == "RUS/ENG");
     if (c.new_run) {
-      EXPECT_NE(d.particle_system.get(), system);
+      // The set-up the box showed, which Start takes as it is.
+      EXPECT_EQ(d.particle_system.get(), system);
+      EXPECT_EQ(d.particle_system->entities, d.build_particle_system()->entities);
       EXPECT_EQ(d.history.size(), 1u);
       EXPECT_FALSE(d.history.has_data());
     } else {
@@ -661,6 +666,53 @@ TEST_F(DemoScreenTest, TheBoxTheGasAndTheDipolesLandOnTheirPixels) {
   }
 }
 
+// The box's pixels on the window.
+std::vector<Uint32> box_pixels(const SDL_Surface* s, int w, int h) {
+  std::vector<Uint32> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x]);
+  return out;
+}
+
+TEST_F(DemoScreenTest, NotStartedTheBoxShowsTheSetUpStartTakesAndAfterFinishTheRunsEnd) {
+  DemoScreen& d = make();
+  ASSERT_TRUE(d.apply_scenario(*physics::find_scenario("equipartition")));  // 300 x 300, 300 particles
+  d.handle_events({});
+  d._update_screen();
+  // The box fills the height of its area: 300 x 300 drawn 500 x 500.
+  EXPECT_EQ(DemoScreen::box_zoom(300, 300), 500.0 / 300);
+  EXPECT_EQ(DemoScreen::box_zoom(1500, 500), 1);
+  EXPECT_EQ(DemoScreen::box_zoom(300, 500), 1);
+  EXPECT_TRUE(is(pixel(499, 250), geo::Color::BLACK));
+  EXPECT_TRUE(is(pixel(500, 250), geo::Color::WHITE));
+  const std::vector<Uint32> set_up = box_pixels(app_->screen, 500, 500);
+  int gas = 0;
+  for (int y = 2; y < 498; ++y)
+    for (int x = 2; x < 498; ++x) gas += is(pixel(x, y), geo::Color::BLACK);
+  EXPECT_GT(gas, 300 * 5);  // every particle at least a disc of radius 2
+  // Start takes that set-up: its first frame (a step that moves nothing)
+  // shows the same picture.
+  d.handle_events({sdl_test::key(SDLK_SPACE)});
+  ASSERT_EQ(d.mode, ACTIVATED);
+  d._update_screen();
+  EXPECT_EQ(box_pixels(app_->screen, 500, 500), set_up);
+  // Finish keeps the run's end in the box, until a parameter changes.
+  d.particle_system->entities(0, physics::X) = 150;
+  d.particle_system->entities(0, physics::Y) = 150;
+  click(d, "Завершить");
+  ASSERT_EQ(d.mode, NOT_STARTED);
+  d._update_screen();
+  const std::vector<Uint32> end = box_pixels(app_->screen, 500, 500);
+  EXPECT_NE(end, set_up);
+  d._update_screen();
+  EXPECT_EQ(box_pixels(app_->screen, 500, 500), end);
+  d.slider.set_value(299);
+  d.handle_events({});
+  d._update_screen();
+  EXPECT_NE(box_pixels(app_->screen, 500, 500), end);
+  EXPECT_EQ(d.particle_system->count, 299);
+}
+
 TEST_F(DemoScreenTest, OnAHalfWidthDisplayEverythingScalesAndTruncates) {
   open_app(960);
   DemoScreen& d = make();
@@ -671,18 +723,20 @@ TEST_F(DemoScreenTest, OnAHalfWidthDisplayEverythingScalesAndTruncates) {
   d.particle_system->entities(0, physics::X) = 101.0;
   d.particle_system->entities(0, physics::Y) = 51.0;
   d._update_screen();
-  // Box 750 x 250; a gas circle of radius int(0.5) = 0 is one pixel.
+  // Box 750 x 250; a gas circle of radius int(0.5) = 0 is drawn at the
+  // smallest visible radius, 2.
   EXPECT_TRUE(is(pixel(749, 100), geo::Color::BLACK));
   EXPECT_TRUE(is(pixel(750, 100), geo::Color::WHITE));
   EXPECT_TRUE(is(pixel(50, 25), geo::Color::BLACK));
-  EXPECT_TRUE(is(pixel(51, 25), geo::Color::WHITE));
-  EXPECT_TRUE(is(pixel(50, 26), geo::Color::WHITE));
-  // Dipole 1 centre (250, 125), ends at 257.5 / 242.5, charges radius 2.
+  EXPECT_TRUE(is(pixel(52, 25), geo::Color::BLACK));
+  EXPECT_TRUE(is(pixel(53, 25), geo::Color::WHITE));
+  EXPECT_TRUE(is(pixel(50, 28), geo::Color::WHITE));
+  // Dipole 1 centre (250, 125), ends at 257.5 / 242.5, charges radius 4.
   EXPECT_TRUE(is(pixel(250, 125), geo::Color::GOLD));
   // Buttons scale: Start at (500, 400), 125 x 35.
   EXPECT_EQ(d.buttons[0].rect, (geo::Rectangle{500, 400, 125, 35}));
-  EXPECT_EQ(d.textbox_m.font_size(), 20);
-  EXPECT_EQ(d.textbox_m.rect().w, 30);
+  EXPECT_EQ(d.textbox_m.font_size(), 12);
+  EXPECT_EQ(d.textbox_m.rect().w, 45);
 }
 
 // ---------------------------------------------------------------------------
@@ -691,10 +745,15 @@ TEST_F(DemoScreenTest, OnAHalfWidthDisplayEverythingScalesAndTruncates) {
 
 // Where the chart of the screen's history lands and puts its legend rows:
 // the same chart drawn on a scratch surface at the screen's place for it.
+// The screen's chart is drawn at its scale.
 demo::ChartPlacement chart_placement(DemoScreen& d) {
   gfx::SurfacePtr scratch = gfx::make_rgba_surface(d.screen->w, d.screen->h);
-  return demo::draw_energy_chart(scratch.get(), 0, static_cast<int>(500 * d.scale), demo::chart_view(d.history),
-                                 d.app.russian);
+  const plot::RcParams defaults = plot::rc();
+  plot::rc().figure_dpi = defaults.figure_dpi * d.scale;
+  const demo::ChartPlacement placed = demo::draw_energy_chart(
+      scratch.get(), 0, static_cast<int>(500 * d.scale), demo::chart_view(d.history), d.app.russian);
+  plot::rc() = defaults;
+  return placed;
 }
 
 // Pixels of colour `c` in the part of `area` on the surface.
@@ -896,6 +955,8 @@ TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
   ASSERT_GT(points, 20u);
   first->update_statistics();
   const std::string statistics = first->strings[10];
+  const std::optional<std::uint64_t> seed = first->run_seed();
+  ASSERT_TRUE(seed);
   app_->russian = false;
   app_->demo_screen = demo::build_demo_screen(*app_);  // as RUS/ENG on the menu does
   auto* second = app_->demo_screen.get_if<DemoScreen>();
@@ -913,6 +974,7 @@ TEST_F(DemoScreenTest, ARebuildForANewLanguageKeepsTheRun) {
   EXPECT_EQ(second->strings[10], statistics);
   EXPECT_EQ(second->chart_settings, first_settings);
   EXPECT_EQ(second->gas_pool.snapshots(), pooled);
+  EXPECT_EQ(second->run_seed(), seed);  // shown, and what Repeat starts again
   click(*second, "Continue");
   EXPECT_EQ(second->mode, ACTIVATED);
 }

@@ -88,7 +88,7 @@ class EnergyChartTest : public ::testing::Test {
 TEST_F(EnergyChartTest, DefaultsAndBackendAreSetOnce) {
   EXPECT_EQ(plot::rc().figure_width, 10);
   EXPECT_EQ(plot::rc().figure_height, 5);
-  EXPECT_EQ(plot::rc().font_size, 10);
+  EXPECT_EQ(plot::rc().font_size, 12);
   EXPECT_EQ(plot::rc().line_width, 5);
   EXPECT_EQ(plot::current_backend().name, chart::BACKEND_NAME);
   History h;

@@ -26,6 +26,14 @@ TEST(Launch, GoodOptionsInBothSpellings) {
   EXPECT_EQ(parse_launch({"--lang=Ru"}).russian, true);
   EXPECT_EQ(parse_launch({"--seed", "0"}).seed, 0u);
   EXPECT_TRUE(parse_launch({"-h"}).help);
+  // Projector mode: a switch, or with a link's value.
+  EXPECT_FALSE(none.projector);
+  EXPECT_TRUE(parse_launch({"--projector"}).projector);
+  EXPECT_TRUE(parse_launch({"--projector", "1"}).projector);
+  EXPECT_FALSE(parse_launch({"--projector=0"}).projector);
+  const demo::LaunchOptions then_seed = parse_launch({"--projector", "--seed", "3"});
+  EXPECT_TRUE(then_seed.projector);
+  EXPECT_EQ(then_seed.seed, 3u);
 }
 
 TEST(Launch, EachBadOptionIsNamed) {
@@ -42,6 +50,7 @@ TEST(Launch, EachBadOptionIsNamed) {
       {{"--seed=7x"}, "--seed: '7x' is not a whole number"},
       {{"--seed="}, "--seed: '' is not a whole number"},
       {{"--lang", "de"}, "--lang: 'de' is neither en nor ru"},
+      {{"--projector=yes"}, "--projector: 'yes' is neither 1 nor 0"},
       {{"--lang"}, "--lang: a value is missing"},
       {{"--fullscreen"}, "'--fullscreen' is no option (see --help)"},
       {{"scenario"}, "unexpected argument 'scenario' (see --help)"},

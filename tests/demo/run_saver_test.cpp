@@ -432,13 +432,16 @@ TEST_F(ScreenSaveTest, AFailedSaveShowsOneLineAndLeavesTheRunAsItWas) {
   std::ostringstream history_after;
   demo::write_history_csv(history_after, d.history);
   EXPECT_EQ(history_after.str(), history_before.str());
-  EXPECT_EQ(d.save_line(), "Не удалось сохранить: нет папки " + folder.string());
+  // The folder's name, shortened in its middle where the line has no room.
+  EXPECT_TRUE(d.save_line().starts_with("Не удалось сохранить: нет папки /tmp/")) << d.save_line();
+  EXPECT_TRUE(d.save_line().ends_with("/file/sub")) << d.save_line();
   app_->russian = false;
-  EXPECT_EQ(d.save_line(), "Could not save: no folder " + folder.string());
+  EXPECT_TRUE(d.save_line().starts_with("Could not save: no folder /tmp/")) << d.save_line();
+  EXPECT_TRUE(d.save_line().ends_with("/file/sub")) << d.save_line();
   app_->russian = true;
-  // Only the line is new on screen: between the statistics and the buttons, left of x 1590.
+  // Only the line is new on screen: under the time-warp's buttons, left of x 1590.
   d._update_screen();
-  expect_changes_only_inside(before, frame(), {1000, 780, 590, 20});
+  expect_changes_only_inside(before, frame(), {1000, 1036, 590, 44});
   EXPECT_EQ(tmp.names(), std::vector<std::string>{"file"});
 }
 
@@ -465,10 +468,10 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   TempFolder tmp;
   const ScopedEnv env("DIPOLE_SAVE_DIR", tmp.path.c_str());
   demo::DemoScreen& d = paused_run();
-  // The button: in the free area, 130 × 36 at (1460, 505).
+  // The button: at the end of the time-warp's row, 126 × 50 at (1464, 978).
   EXPECT_EQ((std::array{d.save_button.rect.left, d.save_button.rect.top, d.save_button.rect.width,
                         d.save_button.rect.height}),
-            (std::array{1460, 505, 130, 36}));
+            (std::array{1464, 978, 126, 50}));
 
   // Ctrl+S while a value box is focused saves too; a repeat of the held key
   // and Ctrl+Alt+S do not.
@@ -483,7 +486,7 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   EXPECT_TRUE(d.textbox_charge.focused());
   d.save_control.wait();
   d._update_screen();
-  expect_changes_only_inside(before, frame(), {1000, 780, 590, 20});
+  expect_changes_only_inside(before, frame(), {1000, 1036, 590, 44});
   std::vector<std::string> names = tmp.names();
   ASSERT_EQ(names.size(), 4u);
   const std::string stem = names[2].substr(0, names[2].size() - 4);
@@ -491,7 +494,7 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
                                              stem + ".png"}));
   // The folder and the name, their middle taken out where the line is too
   // long, the folder's last part kept first.
-  EXPECT_TRUE(d.save_line().starts_with("Сохранено: …/dipole-save-test-")) << d.save_line();
+  EXPECT_TRUE(d.save_line().starts_with("Сохранено: …/")) << d.save_line();
   EXPECT_TRUE(d.save_line().ends_with(stem.substr(stem.size() - 5) + ".csv, .png, -histograms.csv, -slide.png"))
       << d.save_line();
   // The slide: the window's 1920 × 1080 at the least.
@@ -525,7 +528,7 @@ TEST_F(ScreenSaveTest, CtrlSAndTheButtonWriteTheHistoryAndTheChartAsShown) {
   press(d.save_button);
   d.save_control.wait();
   EXPECT_EQ(tmp.names().size(), 9u);
-  EXPECT_TRUE(d.save_line().starts_with("Saved: …/dipole-sav")) << d.save_line();  // the longer tail takes room
+  EXPECT_TRUE(d.save_line().starts_with("Saved: …/")) << d.save_line();  // the longer tail takes room
   EXPECT_TRUE(d.save_line().ends_with(", -distributions.png, -slide.png")) << d.save_line();
   d.chart_settings.distributions = false;
   EXPECT_EQ(d.mode, demo::PAUSED);

@@ -224,12 +224,12 @@ TEST_F(TimeWarpTest, KeysAndTheControlChooseTheSetting) {
       EXPECT_EQ(d->warp_buttons[j].button_color, want) << j;
     }
   }
-  // The control sits in the strip under the mode buttons.
+  // The control sits in the strip under Back and RUS/ENG.
   for (const ui::Button& b : d->warp_buttons) {
     EXPECT_GE(b.rect.left, 1000);
     EXPECT_LE(b.rect.left + b.rect.width, 1590);
-    EXPECT_GE(b.rect.top, 980);
-    EXPECT_LE(b.rect.top + b.rect.height, 1075);
+    EXPECT_GE(b.rect.top, 970);
+    EXPECT_LE(b.rect.top + b.rect.height, 1030);
   }
 }
 

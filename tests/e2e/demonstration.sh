@@ -57,7 +57,7 @@ wait_for paused 'import -window root "$out/paused_later.png"; same "$shot" "$out
 click 1125 935  # Back
 wait_for menu_paused 'is 760 610 $GREY'
 click 950 740   # Theory
-wait_for theory 'is 252 132 28,48,88 && is 1200 132 255,255,255'
+wait_for theory 'is 367 124 28,48,88 && is 360 124 255,255,255'
 click 1795 955  # RUS/ENG
 sleep 0.3
 click 1500 960  # Back
@@ -69,8 +69,8 @@ click 1425 835  # Continue: the gas moves again
 sleep 0.5
 wait_for continued 'sleep 0.3; import -window root "$out/continued_later.png"; ! same "$shot" "$out/continued_later.png" $BOX'
 
-click 1125 835  # Finish: empty box, the chart of the run stays
-wait_for finished '[ "$(count $BOX $BLACK)" = 0 ] && all_at_least 20 $(count $CHART $SERIES) && is 1010 810 $GREY'
+click 1125 835  # Finish: the box keeps the run's end, the chart of the run stays
+wait_for finished 'all_at_least 500 $(count $BOX $BLACK) && all_at_least 20 $(count $CHART $SERIES) && is 1010 810 $GREY'
 
 click 1125 935  # Back
 wait_for menu_again 'is 760 610 $GREY && is 10 10 255,255,255'

@@ -21,13 +21,16 @@ mkdir -p "$out" "$saves"
 count() { python3 "$here/colors.py" count "$shot" "$@"; }
 is() { [ "$(count "$1" "$2" $(($1 + 1)) $(($2 + 1)) "$3")" = 1 ]; }
 GREY=240,240,240 BLACK=0,0,0
-BOX="1 1 299 299"  # inside the scenario's 300 x 300 box
+BOX="3 3 497 497"  # inside the scenario's 300 x 300 box, drawn 500 x 500 (its area's height)
 
 (cd "$images" && DIPOLE_SAVE_DIR="$saves" exec "$prog" --scenario equipartition --seed 5 --lang en) &
 pid=$!
 timeout 60 xdotool search --sync --onlyvisible --class dipole-demo >/dev/null || fail "no window appeared"
-# The demonstration at once, not started: an empty 300 x 300 box.
-wait_for opened 'is 1010 810 $GREY && is 0 150 $BLACK && is 299 150 $BLACK && [ "$(count $BOX $BLACK)" = 0 ]'
+# The demonstration at once, not started: the box shows the set-up that
+# Start builds, its gas included.
+wait_for opened 'is 1010 810 $GREY && is 0 250 $BLACK && is 499 250 $BLACK && [ "$(count $BOX $BLACK)" -gt 100 ]'
+cp "$shot" "$out/set_up.png"
+same_box() { [ "$(python3 "$here/colors.py" same "$1" "$2" $BOX)" = 1 ]; }
 
 # run_and_save NAME: Space starts (or Repeat already did), two seconds at
 # x100 (thousands of steps, far from filling the window), Space stops,
@@ -35,7 +38,7 @@ wait_for opened 'is 1010 810 $GREY && is 0 150 $BLACK && is 299 150 $BLACK && [ 
 run_and_save() {
   xdotool key 3
   [ "$1" = first ] && xdotool key space
-  wait_for "$1_running" '[ "$(count $BOX $BLACK)" -gt 100 ]'
+  wait_for "$1_running" '[ "$(count $BOX $BLACK)" -gt 100 ] && ! same_box "$shot" "$out/set_up.png"'
   sleep 2
   xdotool key space
   sleep 0.5
@@ -51,7 +54,7 @@ run_and_save() {
 }
 run_and_save first
 click 1125 835  # Finish
-wait_for finished '[ "$(count $BOX $BLACK)" = 0 ]'
+wait_for finished '[ "$(count $BOX $BLACK)" -gt 100 ]'
 click 1425 835  # Repeat
 run_and_save repeat
 
@@ -63,10 +66,10 @@ for f in first repeat; do
 done
 echo "ok: the run and its repeat begin with dipole-sim's 1000 points, to the bit"
 
-# F1: the keys' line takes the save line's place.
+# F1: the keys on a panel over the chart, its black border at x 40.
 wait_for before_help 'true'
 xdotool key F1
-wait_for help '[ "$(python3 "$here/colors.py" same "$shot" "$out/before_help.png" 1000 778 1590 800)" = 0 ]'
+wait_for help 'is 41 700 $BLACK && is 60 700 255,255,255'
 
 # F11 twice: full screen on and off, the window's own (the screen does not
 # take it as a key); the demonstration is drawn as before all the while.

@@ -4,13 +4,14 @@
 #   source "<this folder>/lib.sh"
 #   run_under_xvfb SECONDS "$@"
 
-# Re-runs the calling script inside xvfb-run (1920 x 1080) unless it already
-# is; xvfb-run stops its server when the script ends, also on the time limit.
+# Re-runs the calling script inside xvfb-run (1920 x 1080, or the size in
+# E2E_SCREEN, "WIDTHxHEIGHT") unless it already is; xvfb-run stops its
+# server when the script ends, also on the time limit.
 run_under_xvfb() {
   local limit=$1
   shift
   if [ -z "${E2E_DISPLAY_READY:-}" ]; then
-    exec timeout -k 10 "$limit" xvfb-run -a -s "-screen 0 1920x1080x24" \
+    exec timeout -k 10 "$limit" xvfb-run -a -s "-screen 0 ${E2E_SCREEN:-1920x1080}x24" \
       env E2E_DISPLAY_READY=1 bash "$0" "$@"
   fi
 }

@@ -37,9 +37,11 @@ wait_for menu 'is 760 610 "$GREY" && near "$(ink "$shot" 340 100 1500 145)" 400'
 cp "$out/menu.png" "$docs/menu.png"
 
 click 950 740   # Theory
-wait_for theory_page1 'is 252 132 "$NAVY" && is 1200 132 "$WHITE"'
+# The page fills the room between the title and the buttons, in the middle:
+# (365, 122), 1188 x 780, its header band navy across.
+wait_for theory_page1 'is 367 124 "$NAVY" && is 1550 124 "$NAVY" && is 360 124 "$WHITE" && is 1560 124 "$WHITE"'
 for _ in 1 2 3 4; do click 1185 955; sleep 0.1; done   # ">" four times
-wait_for theory_page5 'is 252 132 "$WHITE" && is 322 132 "$NAVY" && is 1200 132 "$NAVY"'
+wait_for theory_page5 'is 367 124 "$NAVY" && [ "$(python3 "$here/colors.py" same "$shot" "$out/theory_page1.png" 365 122 1553 902)" = 0 ]'
 
 click 1500 960  # Back
 wait_for menu_again 'is 760 610 "$GREY" && near "$(ink "$shot" 340 100 1500 145)" 400'

@@ -210,8 +210,8 @@ TEST(Kit, ArrowKeysAndTheWheelCountAsSteps) {
 // ---- slider: dragging --------------------------------------------------------
 
 // Track at (100, 50), 251 × 10, values 0 … 250 step 1: one value per pixel,
-// so value = pointer x − 100 on the track. Handle radius 7: presses reach
-// x 93 … 357 and y 48 … 62.
+// so value = pointer x − 100 on the track. Handle radius 6: presses reach
+// x 94 … 356 and y 49 … 61.
 struct DragCase {
   const char* name;
   std::vector<SDL_Event> events;
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"MotionOffTheTrackVerticallyStillDrags", {press(150, 55), motion(180, 400)}, 80, true},
         DragCase{"ClampedLeft", {press(150, 55), motion(-40, 55)}, 0, true},
         DragCase{"ClampedRight", {press(150, 55), motion(1000, 55)}, 250, true},
-        DragCase{"PressOnTheHandleReachLeftOfTheTrack", {press(93, 55)}, 0, true},
-        DragCase{"PressJustPastTheReach", {press(92, 55)}, 10, false},
+        DragCase{"PressOnTheHandleReachLeftOfTheTrack", {press(94, 55)}, 0, true},
+        DragCase{"PressJustPastTheReach", {press(93, 55)}, 10, false},
         DragCase{"PressBelowTheHandle", {press(150, 63)}, 10, false},
         DragCase{"MotionWithoutPressIsIgnored", {motion(200, 55)}, 10, false},
         DragCase{"DragStartedElsewhereIsIgnored", {press(150, 200), motion(200, 55)}, 10, false},

@@ -64,6 +64,11 @@ echo "ok: $actions actions in $batches batches, $(( $(date +%s) - started )) s, 
 
 # --- Still answering ----------------------------------------------------------
 xdotool search --onlyvisible --class dipole-demo >/dev/null || fail "the window is gone"
+# A demonstration left at x1000 with a dense gas takes seconds a frame, and
+# a press acts where the pointer is when its frame reads it: Escape (out of
+# a value box) and 1 (x1) first, and time for the slow frame to end.
+xdotool key --window "$wid" Escape 1
+sleep 10
 # Back on whichever screen this is: the demonstration's Back (its right
 # part), the theory's, the authors'; on the menu these places are empty.
 for p in "1200 935" "1500 960" "1450 940"; do

@@ -23,10 +23,10 @@ TEST(Button, RectangleAndFontScaleWithFractionsDropped) {
   };
   for (const auto& c : cases) {
     Ui ui(c.display);
-    const ui::Button b(ui.app, "Демонстрация", c.pos, c.size, c.font_size);
+    const ui::Button b(ui.app, "Назад", c.pos, c.size, c.font_size);
     EXPECT_EQ(b.rect, c.rect) << c.display;
     EXPECT_EQ(b.font, fonts::system_font("corbel", c.font_px, true)) << c.display;  // the cache's own font
-    EXPECT_EQ(b.msg, "Демонстрация");
+    EXPECT_EQ(b.msg, "Назад");
   }
 }
 
@@ -48,7 +48,7 @@ TEST(Button, CaptionIsCentredRoundingHalvesDown) {
   EXPECT_EQ(b.msg_image_rect, ui::centre_in(b.rect, {b.msg_image->w, b.msg_image->h}));
 }
 
-TEST(Button, DrawsFillAndCaptionAndALongCaptionSpillsOnItsOwnBackground) {
+TEST(Button, DrawsFillAndCaptionAndALongCaptionIsSetSmallerToFit) {
   Ui ui;
   SDL_Surface* s = ui.app.screen;
   SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
@@ -60,13 +60,15 @@ TEST(Button, DrawsFillAndCaptionAndALongCaptionSpillsOnItsOwnBackground) {
   b.draw_button();
   EXPECT_EQ(draw::surface_to_array(s).data, first.data);  // identical drawing
 
-  ASSERT_LT(a.msg_image_rect.left, a.rect.left);
-  ASSERT_GT(a.msg_image_rect.left + a.msg_image_rect.width, a.rect.left + a.rect.width);
-  const int row = a.msg_image_rect.top + 1;  // above the glyphs: background only
-  const std::array<std::uint8_t, 3> grey{240, 240, 240};
-  EXPECT_EQ(first.pixel(row, a.msg_image_rect.left), grey);  // left of the rectangle
-  EXPECT_EQ(first.pixel(row, a.rect.left + a.rect.width + 2), grey);
+  // The caption, at the largest size that fits, inside the button with its
+  // margins; the page beside the button stays as it was.
+  EXPECT_GE(a.msg_image_rect.left, a.rect.left + ui::Button::CAPTION_MARGIN);
+  EXPECT_LE(a.msg_image_rect.left + a.msg_image_rect.width,
+            a.rect.left + a.rect.width - ui::Button::CAPTION_MARGIN);
+  EXPECT_LT(TTF_FontHeight(a.font), TTF_FontHeight(fonts::system_font("corbel", 36, true)));
+  const std::array<std::uint8_t, 3> grey{240, 240, 240}, white{255, 255, 255};
   EXPECT_EQ(first.pixel(a.rect.top + 1, a.rect.left + 1), grey);
+  EXPECT_EQ(first.pixel(a.rect.top + 1, a.rect.left + a.rect.width + 2), white);
   // The text is black and inside the caption box.
   bool ink = false;
   for (int x = a.msg_image_rect.left; x < a.msg_image_rect.left + a.msg_image_rect.width; ++x)

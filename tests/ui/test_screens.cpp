@@ -158,21 +158,22 @@ TEST(Batch, AReplacedAuthorsScreenStillLeavesWithBack) {
   EXPECT_EQ(ui.app.active_screen, ui.app.authors_screen);
 }
 
-TEST(Theory, PagesClampAtBothEndsAndTheLastSitsFurtherRight) {
+TEST(Theory, PagesClampAtBothEndsAndEveryPageSitsInTheMiddle) {
   Ui ui;
   ui.click(MENU_THEORY);
   auto& theory = ui.active<ui::TheoryScreen>();
+  const geo::Rectangle page = ui::TheoryScreen::page_rect(1);
+  EXPECT_EQ(page, (geo::Rectangle{365, 122, 1188, 780}));
   ui.click(THEORY_PREV);
   EXPECT_EQ(theory.active_picture, 0);
   EXPECT_EQ(theory.page_counter(), "Страница 1 из 5");
-  EXPECT_EQ(pixel(ui.app.screen, 252, 132), NAVY);
-  EXPECT_EQ(pixel(ui.app.screen, 250 + 907, 130 + 595), pixel(ui.app.screen, 1100, 720));  // page corner
+  EXPECT_EQ(pixel(ui.app.screen, page.left + 2, page.top + 2), NAVY);
+  EXPECT_EQ(pixel(ui.app.screen, page.left - 2, page.top + 2), (Rgb{255, 255, 255}));
   for (int i = 0; i < 4; ++i) ui.click(THEORY_NEXT);
   EXPECT_EQ(theory.active_picture, 4);
   ui.click(THEORY_NEXT);
   EXPECT_EQ(theory.active_picture, 4);
-  EXPECT_EQ(pixel(ui.app.screen, 322, 132), NAVY);
-  EXPECT_EQ(pixel(ui.app.screen, 300, 132), (Rgb{255, 255, 255}));  // 70 pixels further right
+  EXPECT_EQ(pixel(ui.app.screen, page.left + 2, page.top + 2), NAVY);
   ui.click(THEORY_LANG);
   EXPECT_EQ(theory.page_counter(), "Page 5 of 5");
   EXPECT_EQ(theory.buttons[0].msg, "Back");
@@ -181,11 +182,11 @@ TEST(Theory, PagesClampAtBothEndsAndTheLastSitsFurtherRight) {
   EXPECT_EQ(theory.active_picture, 4);
 }
 
-TEST(Theory, PagesStayInWindowPixelsWhileTheRestScales) {
+TEST(Theory, PagesScaleWithTheFrameBetweenTheTitleAndTheButtons) {
   struct Case {
     int display;
     geo::Position back, prev;
-  } cases[] = {{1366, {960, 654}, {533, 654}}, {3840, {2700, 1840}, {1500, 1840}}};
+  } cases[] = {{1366, {960, 654}, {533, 654}}, {1920, {1350, 920}, {750, 920}}, {3840, {2700, 1840}, {1500, 1840}}};
   for (const auto& c : cases) {
     Ui ui(c.display);
     ui.app.active_screen = ui.app.theory_screen;
@@ -193,15 +194,13 @@ TEST(Theory, PagesStayInWindowPixelsWhileTheRestScales) {
     auto& theory = ui.active<ui::TheoryScreen>();
     EXPECT_EQ(theory.buttons[0].rect.top_left_pos(), c.back);
     EXPECT_EQ(theory.buttons[2].rect.top_left_pos(), c.prev);
-    EXPECT_EQ(theory.theory_pictures[0]->w, 908);
-    EXPECT_EQ(theory.theory_pictures[0]->h, 596);
-    EXPECT_EQ(pixel(ui.app.screen, 252, 132), NAVY);
+    const geo::Rectangle page = ui::TheoryScreen::page_rect(ui.app.scale);
+    EXPECT_EQ(theory.theory_pictures[0]->w, page.width) << c.display;
+    EXPECT_EQ(theory.theory_pictures[0]->h, page.height) << c.display;
+    EXPECT_NEAR(page.left + page.width / 2.0, ui.app.screen->w / 2.0, 1) << c.display;
+    EXPECT_LT(page.top + page.height, theory.buttons[2].rect.top) << c.display;
+    EXPECT_EQ(pixel(ui.app.screen, page.left + 2, page.top + 2), NAVY) << c.display;
   }
-  // At 1366 the "<" button (drawn after the page) covers it.
-  Ui ui(1366);
-  ui.app.active_screen = ui.app.theory_screen;
-  ui.app.run_frame();
-  EXPECT_EQ(pixel(ui.app.screen, 535, 656), (Rgb{240, 240, 240}));
 }
 
 TEST(Layout, HalfScaleHalvesFontsPicturesAndPositions) {

@@ -83,25 +83,23 @@ const click = async (x, y) => page.mouse.click(Math.floor(x * scale), Math.floor
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 try {
-  // The page's width, 1920 pixels: the canvas at scale 1, where the
-  // desktop's design coordinates hold as they are.
-  const probe = await browser.newPage();
-  const gutter = await probe.evaluate(() => window.innerWidth - document.documentElement.clientWidth);
-  await probe.close();
-  await openPage(1920 + gutter, 1080);
+  // A viewport of 1920 x 1080: the canvas at scale 1, the whole viewport (no
+  // scroll bar takes a strip of it), where the desktop's design coordinates
+  // hold as they are.
+  await openPage(1920, 1080);
   const size = await page.evaluate(() => [document.documentElement.clientWidth,
     document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  if (size[1] !== size[0] || size[2] !== Math.floor(size[0] * 1080 / 1920))
+  if (size[0] !== 1920 || size[1] !== 1920 || size[2] !== 1080)
     fail(`canvas ${size[1]} x ${size[2]} on a page ${size[0]} wide`);
-  console.log(`ok: canvas ${size[1]} x ${size[2]}, the page's width`);
+  console.log(`ok: canvas ${size[1]} x ${size[2]}, the whole viewport`);
 
   await waitFor('menu', () => pixelIs(760, 610, GREY) && near(ink(340, 100, 1500, 145), 400));
   if (docs) copyFileSync(shot, path.join(docs, 'web.png'));
 
-  await click(950, 740);   // Theory
-  await waitFor('theory_page1', () => pixelIs(252, 132, NAVY) && pixelIs(1200, 132, WHITE));
+  await click(950, 740);   // Theory: the page at (365, 122), 1188 x 780
+  await waitFor('theory_page1', () => pixelIs(367, 124, NAVY) && pixelIs(360, 124, WHITE));
   await click(1185, 955);  // ">"
-  await waitFor('theory_page2', () => !same(path.join(out, 'theory_page1.png'), shot, [250, 130, 1158, 726]));
+  await waitFor('theory_page2', () => !same(path.join(out, 'theory_page1.png'), shot, [365, 122, 1553, 902]));
   await click(1500, 960);  // Back
   await waitFor('menu_again', () => pixelIs(760, 610, GREY) && near(ink(340, 100, 1500, 145), 400));
 
@@ -142,7 +140,7 @@ try {
     'print("|".join(sorted(z.namelist())))\n';
   const saveRun = async () => {
     const before = new Set(readdirSync(downloads));
-    await click(1535, 519);
+    await click(1527, 1003);  // Save, at the end of the time-warp's row
     let saved = [];
     for (let i = 0; i < 100 && saved.length < 1; i++) {
       await sleep(200);
@@ -164,8 +162,8 @@ try {
   if (!csv[0].startsWith('time,kinetic1,kinetic2,') || csv.length < 100 ||
       png.subarray(1, 4).toString() !== 'PNG') fail(`the saved files are not a run's CSV and a PNG`);
   console.log(`ok: saved ${saved.join(', ')} (${csv.length - 2} points)`);
-  await click(1125, 835);  // Finish: empty box, the chart of the run stays
-  await waitFor('finished', () => count(BOX, BLACK)[0] === 0 && allAtLeast(20, count(CHART, ...SERIES)));
+  await click(1125, 835);  // Finish: the box keeps the run's end, the chart of the run stays
+  await waitFor('finished', () => allAtLeast(500, count(BOX, BLACK)) && allAtLeast(20, count(CHART, ...SERIES)));
   await click(1125, 935);  // Back
   await waitFor('menu_from_demo', () => pixelIs(760, 610, GREY) && pixelIs(10, 10, WHITE));
 
@@ -177,31 +175,47 @@ try {
   console.log(`ok: the program ended with status 0 ("${ended[2]}")`);
   await page.close();
 
-  // A page 1280 wide: scale 2/3 less the gutter; the Theory button where
-  // the scale puts it.
-  await openPage(1280 + gutter, 800);
-  scale = (await page.evaluate(() => document.documentElement.clientWidth)) / 1920;
+  // A viewport of 1280 x 720: scale 2/3; the Theory button where the scale
+  // puts it, the page scaled with the rest.
+  await openPage(1280, 720);
+  scale = 1280 / 1920;
   const width = await page.evaluate(() => document.getElementById('canvas').width);
   if (width !== 1280) fail(`canvas ${width} wide on a page 1280 wide`);
   const at = (x, y) => [Math.floor(x * scale), Math.floor(y * scale)];
   await waitFor('menu_1280', () => pixelIs(...at(760, 610), GREY));
   await click(950, 740);   // Theory
-  // The theory pages keep their window pixels at any scale (as on the desktop).
-  await waitFor('theory_1280', () => pixelIs(252, 132, NAVY) && pixelIs(1200, 132, WHITE));
+  await waitFor('theory_1280', () => pixelIs(...at(370, 126), NAVY) && pixelIs(...at(355, 126), WHITE));
+  await page.close();
+
+  // A viewport of 1905 x 1080 (a window with a scroll bar's strip less):
+  // the canvas is as wide as the viewport, 16:9, in its middle; the page
+  // has no scroll bar.
+  await openPage(1905, 1080);
+  const fit = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return [c.width, c.height, r.left, r.top, document.documentElement.scrollHeight, window.innerHeight];
+  });
+  if (fit[0] !== 1905 || fit[1] !== 1071 || fit[2] !== 0 || Math.abs(fit[3] - 4.5) > 0.5 || fit[4] > fit[5])
+    fail(`canvas ${fit[0]} x ${fit[1]} at (${fit[2]}, ${fit[3]}) in a 1905 x 1080 viewport, page ${fit[4]} high`);
+  console.log(`ok: canvas ${fit[0]} x ${fit[1]} at (${fit[2]}, ${fit[3]}), no scroll bar`);
   await page.close();
 
   // A link to a lecture's set-up: the demonstration, not started, in
   // English; Space starts the scenario's run with the link's seed, and its
   // saved points are those of dipole-sim for the same scenario and seed.
   scale = 1;
-  await openPage(1920 + gutter, 1080, '?scenario=equipartition&seed=7&lang=en');
-  await waitFor('link', () => pixelIs(1010, 810, GREY) && count([1, 1, 299, 299], BLACK)[0] === 0);
+  await openPage(1920, 1080, '?scenario=equipartition&seed=7&lang=en');
+  // Not started: the set-up Start builds, the 300 x 300 box drawn 500 x 500.
+  await waitFor('link', () => pixelIs(1010, 810, GREY) && count([3, 3, 497, 497], BLACK)[0] > 100);
+  const setUp = shot;
   const lang = await page.evaluate(() => document.documentElement.lang);
   if (lang !== 'en') fail(`the page's lang is ${lang} in English`);
   console.log('ok: the page\'s lang follows the language');
   await page.keyboard.press('2');  // ×10: the window holds the run's first points when it is saved
   await page.keyboard.press('Space');
-  await waitFor('link_running', () => allAtLeast(100, count([1, 1, 299, 299], BLACK)));
+  await waitFor('link_running', () => allAtLeast(100, count([3, 3, 497, 497], BLACK)) &&
+    !same(setUp, shot, [3, 3, 497, 497]));
   await sleep(3000);
   await page.keyboard.press('Space');  // Stop
   const linked = await saveRun();
@@ -214,8 +228,13 @@ try {
   console.log('ok: the linked run\'s first 1000 points are dipole-sim\'s, to the bit');
   await page.close();
 
+  // A link in projector mode: the buttons outlined.
+  await openPage(1920, 1080, '?projector=1');
+  await waitFor('projector', () => pixelIs(751, 601, BLACK) && pixelIs(760, 610, GREY));
+  await page.close();
+
   // A bad link: one line in the page, and the plain start (the menu).
-  await openPage(1920 + gutter, 1080, '?scenario=lecture');
+  await openPage(1920, 1080, '?scenario=lecture');
   await waitFor('bad_link', () => pixelIs(760, 610, GREY));
   const note = await page.evaluate(() => document.body.dataset.note || '');
   if (!note.includes("--scenario: 'lecture' is an unknown scenario")) fail(`the bad link's line: "${note}"`);

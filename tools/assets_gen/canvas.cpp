@@ -13,40 +13,44 @@
 namespace assets {
 namespace {
 
-Sint16 px(double v) { return static_cast<Sint16>(geo::to_pixels(std::round(v))); }
-
 void check(int rc, const char* what) {
   if (rc != 0) gfx::throw_sdl_error(what);
 }
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, Color background)
-    : surface_(gfx::make_rgba_surface(width, height)), renderer_(gfx::renderer_for(surface_.get())) {
+Canvas::Canvas(int width, int height, Color background, double zoom)
+    : surface_(gfx::make_rgba_surface(geo::to_pixels(width * zoom), geo::to_pixels(height * zoom))),
+      renderer_(gfx::renderer_for(surface_.get())),
+      width_(width),
+      height_(height),
+      zoom_(zoom) {
   rect(0, 0, width, height, background);
 }
 
+Sint16 Canvas::px(double v) const { return static_cast<Sint16>(geo::to_pixels(std::round(v * zoom_))); }
+
 int Canvas::text(std::string_view s, std::string_view family, int size, bool bold, Color c, double x, double y,
                  geo::PositionOrientation ort) {
-  TTF_Font* font = fonts::system_font(family, size, bold);
+  TTF_Font* font = fonts::system_font(family, px(size), bold);
   draw::draw_text_anchored(surface(), s, font, c, {px(x), px(y)}, ort);
-  return fonts::measure(font, s).width;
+  return static_cast<int>(std::lround(fonts::measure(font, s).width / zoom_));
 }
 
 int Canvas::paragraph(std::string_view s, std::string_view family, int size, bool bold, Color c, int x, int y,
                       int width, int line_height) {
-  TTF_Font* font = fonts::system_font(family, size, bold);
+  TTF_Font* font = fonts::system_font(family, px(size), bold);
   std::istringstream words{std::string(s)};
   std::string word;
   std::string current;
   auto flush = [&] {
-    if (!current.empty()) draw::draw_text_anchored(surface(), current, font, c, {x, y});
+    if (!current.empty()) draw::draw_text_anchored(surface(), current, font, c, {px(x), px(y)});
     y += line_height;
     current.clear();
   };
   while (words >> word) {
     const std::string attempt = current.empty() ? word : current + " " + word;
-    if (!current.empty() && fonts::measure(font, attempt).width > width) {
+    if (!current.empty() && fonts::measure(font, attempt).width > px(width)) {
       flush();
       current = word;
     } else {
@@ -58,25 +62,26 @@ int Canvas::paragraph(std::string_view s, std::string_view family, int size, boo
 }
 
 void Canvas::rect(int x, int y, int w, int h, Color c) {
-  SDL_Rect r{x, y, w, h};
+  SDL_Rect r{px(x), px(y), px(x + w) - px(x), px(y + h) - px(y)};
   SDL_FillRect(surface(), &r, SDL_MapRGBA(surface()->format, c.red, c.green, c.blue, 255));
 }
 
 void Canvas::rounded_rect(int x, int y, int w, int h, int radius, Color c) {
-  check(roundedBoxRGBA(renderer_, px(x), px(y), px(x + w - 1), px(y + h - 1), px(radius), c.red, c.green, c.blue, 255),
+  check(roundedBoxRGBA(renderer_, px(x), px(y), px(x + w) - 1, px(y + h) - 1, px(radius), c.red, c.green, c.blue, 255),
         "roundedBoxRGBA");
 }
 
 void Canvas::frame(int x, int y, int w, int h, Color c) {
-  check(rectangleRGBA(renderer_, px(x), px(y), px(x + w - 1), px(y + h - 1), c.red, c.green, c.blue, 255),
+  check(rectangleRGBA(renderer_, px(x), px(y), px(x + w) - 1, px(y + h) - 1, c.red, c.green, c.blue, 255),
         "rectangleRGBA");
 }
 
 void Canvas::line(double x1, double y1, double x2, double y2, Color c, int thickness) {
-  if (thickness <= 1) {
+  const int wide = px(thickness);
+  if (wide <= 1) {
     check(aalineRGBA(renderer_, px(x1), px(y1), px(x2), px(y2), c.red, c.green, c.blue, 255), "aalineRGBA");
   } else {
-    check(thickLineRGBA(renderer_, px(x1), px(y1), px(x2), px(y2), static_cast<Uint8>(thickness), c.red, c.green,
+    check(thickLineRGBA(renderer_, px(x1), px(y1), px(x2), px(y2), static_cast<Uint8>(wide), c.red, c.green,
                         c.blue, 255),
           "thickLineRGBA");
   }
@@ -108,8 +113,8 @@ void Canvas::disk(double x, double y, double radius, Color c) {
 }
 
 void Canvas::ring(double x, double y, double radius, Color c, int thickness) {
-  for (int t = 0; t < thickness; ++t) {
-    check(aacircleRGBA(renderer_, px(x), px(y), px(radius - t), c.red, c.green, c.blue, 255), "aacircleRGBA");
+  for (int t = 0; t < px(thickness); ++t) {
+    check(aacircleRGBA(renderer_, px(x), px(y), static_cast<Sint16>(px(radius) - t), c.red, c.green, c.blue, 255), "aacircleRGBA");
   }
 }
 
@@ -128,12 +133,13 @@ void Canvas::ellipse(double cx, double cy, double rx, double ry, double angle, C
 }
 
 void Canvas::arrow(double x1, double y1, double x2, double y2, Color c, double body, double head_w, double head_h) {
-  draw::draw_arrow(surface(), {x1, y1}, {x2, y2}, draw::to_sdl(c), body, head_w, head_h);
+  const double z = zoom_;
+  draw::draw_arrow(surface(), {x1 * z, y1 * z}, {x2 * z, y2 * z}, draw::to_sdl(c), body * z, head_w * z, head_h * z);
 }
 
 void Canvas::plot(const std::function<double(double)>& f, double x0, double x1, double y0, double y1, int bx, int by,
                   int bw, int bh, Color c, int thickness, bool dashed_line) {
-  const int n = bw;
+  const int n = std::max(1, static_cast<int>(bw * zoom_));
   double prev_x = 0, prev_y = 0;
   for (int i = 0; i <= n; ++i) {
     const double x = x0 + (x1 - x0) * i / n;

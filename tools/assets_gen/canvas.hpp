@@ -23,11 +23,14 @@ inline constexpr std::string_view MATHS = "DejaVu Sans";
 
 class Canvas {
  public:
-  Canvas(int width, int height, Color background);
+  // Every coordinate, size and thickness given to the canvas is in its own
+  // units; its pixels are `zoom` times as many each way (a page drawn
+  // sharp for a large display).
+  Canvas(int width, int height, Color background, double zoom = 1);
 
   SDL_Surface* surface() const { return surface_.get(); }
-  int width() const { return surface_->w; }
-  int height() const { return surface_->h; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
   // Text whose anchor `ort` lies at (x, y); returns the rendered width.
   int text(std::string_view s, std::string_view family, int px, bool bold, Color c, double x, double y,
@@ -56,8 +59,11 @@ class Canvas {
   void save(const std::string& path) const;
 
  private:
+  Sint16 px(double v) const;  // a canvas unit in whole pixels
   gfx::SurfacePtr surface_;
   SDL_Renderer* renderer_;
+  int width_, height_;
+  double zoom_;
 };
 
 }  // namespace assets

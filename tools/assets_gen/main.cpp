@@ -1,5 +1,5 @@
 // assets-gen [folder]: draws the nine images the program reads and writes
-// them into `folder` (default "assets"): th1.png ... th5.png (908 x 596),
+// them into `folder` (default "assets"): th1.png ... th5.png (908 x 596 units, 2270 x 1490 pixels),
 // velmoria_logo.jpg, kanterel_logo.jpg, vortens.jpg, plimard.jpg.
 #include "emblems.hpp"
 #include "fonts.hpp"

@@ -75,7 +75,7 @@ void caption(Canvas& c, const std::string& russian, const std::string& english) 
 // Page 1: the model
 // ---------------------------------------------------------------------------
 Canvas page_model() {
-  Canvas c(PAGE_W, PAGE_H, PAPER);
+  Canvas c(PAGE_W, PAGE_H, PAPER, PAGE_ZOOM);
   layout(c, {1,
              "Модель · The model",
              "Двумерный идеальный газ из N твёрдых дисков (масса m, радиус a) заперт в ящике W × H. "
@@ -118,7 +118,7 @@ Canvas page_model() {
 // Page 2: the forces
 // ---------------------------------------------------------------------------
 Canvas page_forces() {
-  Canvas c(PAGE_W, PAGE_H, PAPER);
+  Canvas c(PAGE_W, PAGE_H, PAPER, PAGE_ZOOM);
   layout(c, {2,
              "Силы · The forces",
              "Каждый заряд одного диполя действует на оба заряда другого по закону Кулона. Чтобы сила "
@@ -154,7 +154,7 @@ Canvas page_forces() {
 // Page 3: collisions
 // ---------------------------------------------------------------------------
 Canvas page_collisions() {
-  Canvas c(PAGE_W, PAGE_H, PAPER);
+  Canvas c(PAGE_W, PAGE_H, PAPER, PAGE_ZOOM);
   layout(c, {3,
              "Столкновения · Collisions",
              "Частица газа, коснувшаяся заряда, упруго ударяет жёсткий диполь в точке заряда: "
@@ -204,7 +204,7 @@ Canvas page_collisions() {
 // Page 4: equipartition and fluctuations
 // ---------------------------------------------------------------------------
 Canvas page_equipartition() {
-  Canvas c(PAGE_W, PAGE_H, PAPER);
+  Canvas c(PAGE_W, PAGE_H, PAPER, PAGE_ZOOM);
   layout(c, {4,
              "Равнораспределение · Equipartition",
              "В равновесии на каждую квадратичную степень свободы приходится в среднем kT/2. У диска "
@@ -244,7 +244,7 @@ Canvas page_equipartition() {
 // Page 5: the integration
 // ---------------------------------------------------------------------------
 Canvas page_integration() {
-  Canvas c(PAGE_W, PAGE_H, PAPER);
+  Canvas c(PAGE_W, PAGE_H, PAPER, PAGE_ZOOM);
   layout(c, {5,
              "Интегрирование · The integration",
              "При темпе ×1 каждый кадр — шаг dt = 0.0001. Диполи движутся классическим методом Рунге–Кутты "

@@ -1,4 +1,5 @@
-// The five theory pages, 908 x 596 each, Russian and English side by side.
+// The five theory pages, 908 x 596 units each (PAGE_ZOOM pixels a unit),
+// Russian and English side by side.
 #pragma once
 
 #include "canvas.hpp"
@@ -9,6 +10,9 @@ namespace assets {
 
 inline constexpr int PAGE_W = 908;
 inline constexpr int PAGE_H = 596;
+// The pages are drawn this many pixels a unit: sharp where a large display
+// shows them large (the theory screen scales them to its room).
+inline constexpr double PAGE_ZOOM = 2.5;
 
 // Pages 1..5 in order: model, forces, collisions, equipartition, integration.
 std::vector<Canvas> theory_pages();
