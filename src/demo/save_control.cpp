@@ -22,6 +22,9 @@ constexpr double SAVE_BUTTON_FONT = 24;
 constexpr const char* SAVE_RU = "Сохранить";
 constexpr const char* SAVE_EN = "Save";
 constexpr double SAVE_LINE_X = 1000, SAVE_LINE_Y = 1036, SAVE_LINE_RIGHT = 1590, SAVE_LINE_FONT = 24;
+// A line whose file name would be cut at SAVE_LINE_FONT is fitted at this
+// size instead (and drawn at the largest size that then fits).
+constexpr double SAVE_LINE_FLOOR_FONT = 18;
 
 // While a close waits for the save.
 const std::array<std::string, 2> CLOSING_LINES{"Saving… the program closes when it is written (close again to abandon it)",
@@ -37,6 +40,7 @@ SaveControl::SaveControl(app::App& app)
     : button(make_button(app)),
       app_(app),
       font_(ui::scaled_font(app.scale, SAVE_LINE_FONT, /*bold=*/false)),
+      floor_font_(ui::scaled_font(app.scale, SAVE_LINE_FLOOR_FONT, /*bold=*/false)),
       button_russian_(app.russian),
       exit_hold_(app.hold_exit({[this] { return saving() && !done(); }, [this] { abandon(); }})) {}
 
@@ -109,13 +113,23 @@ void SaveControl::wait() {
 void SaveControl::finish(const SaveResult& result) {
   const double scale = app_.scale;
   const int max_width = geo::to_pixels(SAVE_LINE_RIGHT * scale) - geo::to_pixels(SAVE_LINE_X * scale);
-  const auto width = [this](const std::string& text) {
-    int w = 0;
-    return TTF_SizeUTF8(font_, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
+  const auto width_in = [](TTF_Font* font) {
+    return [font](const std::string& text) {
+      int w = 0;
+      return TTF_SizeUTF8(font, text.c_str(), &w, nullptr) == 0 ? w : std::numeric_limits<int>::max();
+    };
+  };
+  // The folder's last part and the file's name are what the user looks for:
+  // where the full size would cut into them, the line is fitted smaller.
+  const auto fitted = [&](const SaveMessage& message) {
+    const std::string line = fit_message(message, width_in(font_), max_width);
+    const std::size_t keep = std::min(message.keep, message.name.size());
+    const std::string kept = message.name.substr(message.name.size() - keep) + message.tail;
+    if (line.ends_with(kept)) return line;
+    return fit_message(message, width_in(floor_font_), max_width);
   };
   hand_over(result);
-  set_lines({fit_message(save_message(result, false), width, max_width),
-             fit_message(save_message(result, true), width, max_width)});
+  set_lines({fitted(save_message(result, false)), fitted(save_message(result, true))});
 }
 
 void SaveControl::set_lines(std::array<std::string, 2> lines) {

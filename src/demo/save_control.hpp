@@ -79,6 +79,7 @@ class SaveControl {
   bool done() const;  // a pending save has its result
   app::App& app_;
   TTF_Font* font_;
+  TTF_Font* floor_font_;  // the smallest size a save's line may take to keep its file's name
   std::array<std::string, 2> lines_;  // English, Russian
   std::array<gfx::SurfacePtr, 2> images_;
   bool button_russian_;  // the language the button was made in
