@@ -20,7 +20,7 @@ is() { [ "$(count "$1" "$2" $(($1 + 1)) $(($2 + 1)) "$3")" = 1 ]; }
 GREY=240,240,240 BLACK=0,0,0
 BOX="3 3 351 351"
 CHART="0 355 711 710"
-SERIES="255,215,0 0,128,0 128,0,128"
+SERIES="255,227,77 0,128,0 128,0,128"  # dipole 1 drawn translucent over white
 
 (cd "$images" && exec "$prog" --scenario binding --seed 7 --lang en) &
 pid=$!
