@@ -36,6 +36,7 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -214,6 +215,26 @@ bool ParticleSystem::wall_impulse(int e, int axis, bool low) {
   return true;
 }
 
+namespace {
+// The contact of a particle at p moving at v with an end: the unit normal n
+// from the end to the particle and the approach speed u = (v − V)·n, when
+// they approach (u < 0) and are apart.
+struct Approach {
+  Vec2 n;    // unit normal from the end to the particle
+  double u;  // approach speed along n, below 0
+};
+
+std::optional<Approach> approach_at(const ChargeEnd& end, const Vec2& p, const Vec2& v) {
+  const Vec2 d = p - end.q;
+  const double dist = length(d);
+  if (!(dist > 0)) return std::nullopt;
+  const Vec2 n(d.x() / dist, d.y() / dist);
+  const double u = (v.x() - end.v.x()) * n.x() + (v.y() - end.v.y()) * n.y();
+  if (!(u < 0)) return std::nullopt;
+  return Approach{n, u};
+}
+}  // namespace
+
 // A frictionless elastic collision of a particle (mass m) with the end's
 // rigid body (mass M, moment of inertia I about its centre). With n the unit
 // vector from the end to the particle, the approach speed u = (v − V)·n and a
@@ -223,12 +244,9 @@ bool ParticleSystem::wall_impulse(int e, int axis, bool low) {
 // particle takes (j/m)·n, the body J = −j·n at the end.
 bool ParticleSystem::meet_charge(int e, const Vec2& p, Vec2& v) {
   const ChargeEnd end = charge_end(e);
-  const Vec2 d = p - end.q;
-  const double dist = length(d);
-  if (!(dist > 0)) return false;
-  const Vec2 n(d.x() / dist, d.y() / dist);
-  const double u = (v.x() - end.v.x()) * n.x() + (v.y() - end.v.y()) * n.y();
-  if (!(u < 0)) return false;
+  const auto approach = approach_at(end, p, v);
+  if (!approach) return false;
+  const auto [n, u] = *approach;
   const double arm = cross(end.lever, n);
   const double impulse = -2 * u / (1 / m + 1 / end.mass + arm * arm / end.inertia);
   v += (impulse / m) * n;
@@ -252,12 +270,9 @@ bool ParticleSystem::meet_charge(int e, const Vec2& p, Vec2& v) {
 bool ParticleSystem::breaks_pair(int e, const Vec2& p, const Vec2& v) {
   const int k = e / 2;
   const ChargeEnd rigid = charge_end(e);
-  const Vec2 d = p - rigid.q;
-  const double dist = length(d);
-  if (!(dist > 0)) return false;
-  const Vec2 n(d.x() / dist, d.y() / dist);
-  const double u = (v.x() - rigid.v.x()) * n.x() + (v.y() - rigid.v.y()) * n.y();
-  if (!(u < 0)) return false;
+  const auto approach = approach_at(rigid, p, v);
+  if (!approach) return false;
+  const auto [n, u] = *approach;
   const double mass = 2 * charge_mass, inertia = moment_of_inertia();
   const Vec2 lever = rigid.q - dipoles[k].pos;
   const double arm = cross(lever, n);
