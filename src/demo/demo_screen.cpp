@@ -87,10 +87,15 @@ Sint16 line_coordinate(double v) {
   return static_cast<Sint16>(p);
 }
 
-// What a step records besides its result, from the state it left.
-SlidingHistory::Parts parts_of(const physics::ParticleSystem& ps) {
-  const physics::EnergyParts p = ps.energy_parts();
-  return {p.kT, p.translation[0], p.rotation[0], p.translation[1], p.rotation[1], p.stuck ? 1.0 : 0.0};
+// A step the options' hook took: its energies, the parts of the state it
+// left.
+physics::StepRecord hooked_record(const physics::ParticleSystem& ps, const physics::StepResult& result) {
+  physics::StepRecord record;
+  record.kinetic = {result[0], result[1]};
+  record.potential = result[2];
+  record.total = result[3];
+  record.parts = ps.energy_parts();
+  return record;
 }
 
 }  // namespace
@@ -627,7 +632,7 @@ void DemoScreen::fail_run(std::exception_ptr why) {
 // Every step is recorded, so k frames at ×n leave the history of k·n frames
 // at ×1. A failing step ends the batch with the steps so far kept.
 void DemoScreen::step_batch(physics::ParticleSystem& ps, const StepBatch& batch, const std::function<double()>& now,
-                            const StepWorker::Signals* signals, std::vector<StepRecord>& out,
+                            const StepWorker::Signals* signals, std::vector<physics::StepRecord>& out,
                             std::exception_ptr& failure) const {
   const auto& step = options_.step;
   const double h = dt;
@@ -635,8 +640,13 @@ void DemoScreen::step_batch(physics::ParticleSystem& ps, const StepBatch& batch,
     run_batch(
         batch, now,
         [&] {
-          const physics::StepResult result = step ? step(ps, h) : ps.proceed(h);
-          out.push_back({result, parts_of(ps)});
+          if (step) {
+            const physics::StepResult result = step(ps, h);
+            out.push_back(hooked_record(ps, result));
+          } else {
+            ps.proceed(h);
+            out.push_back(ps.last_step());
+          }
         },
         signals ? std::function<bool()>([signals] { return signals->wanted.load(); }) : std::function<bool()>(),
         signals ? std::function<bool()>([signals] { return signals->cancelled.load(); }) : std::function<bool()>());
@@ -700,8 +710,8 @@ void DemoScreen::record_batch() {
   const bool whole = !taken_.empty() && !taken_failure_;
   std::exception_ptr failure = std::exchange(taken_failure_, nullptr);
   try {
-    for (const StepRecord& step : taken_) {
-      history.record(step.result, dt, step.parts);
+    for (const physics::StepRecord& step : taken_) {
+      history.record_step(step, dt);
       ++frame_steps_;
     }
   } catch (...) {  // out of memory: the steps not recorded go

@@ -76,7 +76,9 @@ namespace demo {
 struct DemoOptions {
   // Time units the energy history spans before it slides.
   double history_span = SlidingHistory::DEFAULT_SPAN;
-  // One simulation step; empty: ParticleSystem::proceed.
+  // One simulation step in place of ParticleSystem::proceed (tests feed fixed
+  // energies through it; the parts are read off the state it leaves); empty:
+  // proceed, recorded as the engine's step record.
   std::function<physics::StepResult(physics::ParticleSystem&, double dt)> step;
   // Seed of every particle system the screen builds; empty: random
   // (readable_seed).
@@ -285,10 +287,6 @@ class DemoScreen {
   void fail_run(std::exception_ptr why);
 
   // Stepping (see the top of the file).
-  struct StepRecord {
-    physics::StepResult result;
-    SlidingHistory::Parts parts;
-  };
   bool beside() const { return options_.step_beside_drawing; }
   // The state the frame draws: the copy a batch being stepped started from,
   // else the system itself.
@@ -296,7 +294,7 @@ class DemoScreen {
   void step_beside();  // step 0 of a redraw beside the drawing
   // Runs `batch` on `ps` into `out`, a failure into `failure`.
   void step_batch(physics::ParticleSystem& ps, const StepBatch& batch, const std::function<double()>& now,
-                  const StepWorker::Signals* signals, std::vector<StepRecord>& out, std::exception_ptr& failure) const;
+                  const StepWorker::Signals* signals, std::vector<physics::StepRecord>& out, std::exception_ptr& failure) const;
   void launch_batch();
   void take_batch();    // waits for the batch being stepped; its records become taken_
   void record_batch();  // taken_ into the history; rethrows the batch's failure
@@ -338,9 +336,9 @@ class DemoScreen {
   SDL_Rect box_rect_{}, chart_rect_{};        // where the last redraw drew the box and the chart area
 
   std::optional<physics::ParticleSystem> shown_copy_;  // what a batch being stepped started from
-  std::vector<StepRecord> stepped_;                    // the batch's steps (its thread's while it runs)
+  std::vector<physics::StepRecord> stepped_;                    // the batch's steps (its thread's while it runs)
   std::exception_ptr stepped_failure_;                 // the batch's failure (likewise)
-  std::vector<StepRecord> taken_;                      // steps waiting to be recorded
+  std::vector<physics::StepRecord> taken_;                      // steps waiting to be recorded
   std::exception_ptr taken_failure_;
   StepWorker stepper_;  // last: it stops before what its batches use goes
 };

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "physics/distributions.hpp"
+#include "physics/step_record.hpp"
 #include "plot/series.hpp"
 
 #include <array>
@@ -179,9 +180,9 @@ class SlidingHistory {
   // readout and the saved run, in this order: kT (mean kinetic energy per
   // gas particle, NaN without gas), kinetic1_trans, kinetic1_rot,
   // kinetic2_trans, kinetic2_rot, stuck (1 or 0).
-  static constexpr int PARTS = 6;
+  static constexpr int PARTS = physics::PART_COUNT;
   enum Part : int { KT = 0, TRANS1 = 1, ROT1 = 2, TRANS2 = 3, ROT2 = 4, STUCK = 5 };
-  using Parts = std::array<double, PARTS>;
+  using Parts = physics::PartValues;
   // Parts of a step that says nothing of them.
   static constexpr Parts NO_PARTS{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                                   std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
@@ -202,6 +203,10 @@ class SlidingHistory {
   // Strong guarantee: a failure (out of memory) leaves the history as it was.
   void record(const Point& values, double dt, const Parts& parts);
   void record(const Point& values, double dt) { record(values, dt, NO_PARTS); }
+  // A step as the engine recorded it.
+  void record_step(const physics::StepRecord& step, double dt) {
+    record({step.kinetic[0], step.kinetic[1], step.potential, step.total}, dt, physics::part_values(step.parts));
+  }
 
   std::size_t size() const { return size_; }
   bool has_data() const { return has_data_; }

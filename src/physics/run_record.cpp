@@ -1,5 +1,6 @@
 #include "physics/run_record.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,18 +19,11 @@ void put_number(std::ostream& out, double v) {
   out.write(buf.data(), n);
 }
 
-RunRow run_row(double time, const StepResult& result, const EnergyParts& parts) {
-  return {time,
-          result[0],
-          result[1],
-          result[2],
-          result[3],
-          parts.kT,
-          parts.translation[0],
-          parts.rotation[0],
-          parts.translation[1],
-          parts.rotation[1],
-          parts.stuck ? 1.0 : 0.0};
+RunRow run_row(double time, const StepRecord& step) {
+  const PartValues parts = part_values(step.parts);
+  RunRow row{time, step.kinetic[0], step.kinetic[1], step.potential, step.total};
+  std::copy(parts.begin(), parts.end(), row.begin() + KT_COLUMN);
+  return row;
 }
 
 void write_run_header(std::ostream& out) { out << RUN_HEADER << '\n'; }

@@ -5,7 +5,7 @@
 // 0 or 1, '\n' ending every line.
 #pragma once
 
-#include "physics/particle_system.hpp"
+#include "physics/step_record.hpp"
 
 #include <array>
 #include <ostream>
@@ -39,8 +39,8 @@ inline constexpr std::string_view RUN_HEADER{RUN_HEADER_CHARS.data(), RUN_HEADER
 
 using RunRow = std::array<double, RUN_COLUMNS.size()>;
 
-// A step's row: its time, its result, the energy parts of the state it left.
-RunRow run_row(double time, const StepResult& result, const EnergyParts& parts);
+// A step's row: its time, then what its record holds.
+RunRow run_row(double time, const StepRecord& step);
 
 // A number as the files write it: %.17g in the C locale, "nan" for any NaN.
 void put_number(std::ostream& out, double v);

@@ -17,6 +17,15 @@ struct EnergyParts {
   bool stuck = false;                   // the pair is one rigid body (state STUCK)
 };
 
+// The parts in the order the history, the saved run and the lesson's
+// histograms keep them: kT, kinetic1_trans, kinetic1_rot, kinetic2_trans,
+// kinetic2_rot, stuck (1 or 0).
+inline constexpr int PART_COUNT = 6;
+using PartValues = std::array<double, PART_COUNT>;
+inline PartValues part_values(const EnergyParts& p) {
+  return {p.kT, p.translation[0], p.rotation[0], p.translation[1], p.rotation[1], p.stuck ? 1.0 : 0.0};
+}
+
 struct StepRecord {
   // The four energies: each dipole's kinetic energy (about the pair's centre
   // while stuck), the pair's potential energy, the total (with the gas).

@@ -1222,9 +1222,9 @@ TEST_F(DemoScreenTest, TheWindowRecordsWhatTheEngineAloneGivesForTheSameScenario
   physics::write_run_header(engine);
   double t = 0;
   for (int step = 0; step < 1000; ++step) {
-    const physics::StepResult r = s.proceed(physics::DEMO_DT);
+    s.proceed(physics::DEMO_DT);
     t += physics::DEMO_DT;
-    physics::write_run_row(engine, physics::run_row(t, r, s.energy_parts()));
+    physics::write_run_row(engine, physics::run_row(t, s.last_step()));
   }
   const std::string w = window.str();
   std::size_t end = 0;

@@ -65,16 +65,31 @@ echo "ok: $actions actions in $batches batches, $(( $(date +%s) - started )) s, 
 # --- Still answering ----------------------------------------------------------
 xdotool search --onlyvisible --class dipole-demo >/dev/null || fail "the window is gone"
 # A demonstration left at x1000 with a dense gas takes seconds a frame, and
-# a press acts where the pointer is when its frame reads it: Escape (out of
-# a value box) and 1 (x1) first, and time for the slow frame to end.
-xdotool key --window "$wid" Escape 1
-sleep 10
-# Back on whichever screen this is: the demonstration's Back (its right
-# part), the theory's, the authors'; on the menu these places are empty.
-for p in "1200 935" "1500 960" "1450 940"; do
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $p click 1
-  sleep 1.5
+# a press acts where the pointer is when its frame reads it; a press may
+# also only close what the fuzz left open (a value box, a chooser). So the
+# way back is tried in rounds: Escape (out of a value box) and 1 (x1), time
+# for the slow frame to end, then Back on whichever screen this is (the
+# demonstration's Back at its right part, the theory's, the authors'; on
+# the menu these places are empty), until the menu shows.
+shot="$out/menu_after.png"
+for round in 1 2 3 4; do
+  alive "way back, round $round"
+  xdotool key --window "$wid" Escape 1
+  sleep 5
+  for p in "1200 935" "1500 960" "1450 940"; do
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$wid" $p click 1
+    sleep 2
+  done
+  back=no
+  for _ in $(seq 1 20); do
+    import -window root "$shot"
+    if is 760 610 "$GREY"; then back=yes; break; fi
+    sleep 0.5
+  done
+  [ "$back" = yes ] && break
+  echo "menu not back after round $round (pixels at Back places:" \
+    "$(pixel "$shot" 1200 935) / $(pixel "$shot" 1500 960) / $(pixel "$shot" 1450 940))"
 done
 wait_for menu_after 'is 760 610 "$GREY"'
 xdotool mousemove --window "$wid" 950 740 click 1   # Theory

@@ -446,13 +446,6 @@ void print_summary(std::ostream& out, const Options& o, long long recorded, cons
   }
 }
 
-// A value as the stream's precision shows it, NaN always as "nan" (the
-// library writes "-nan" for a NaN whose sign bit is set).
-std::ostream& put(std::ostream& out, double value) {
-  if (std::isnan(value)) return out << "nan";
-  return out << value;
-}
-
 // The set-up picks one start point for each particle, with replacement, on a
 // grid 2.5 radii apart; with more particles than points some must start on
 // top of one another.
@@ -532,13 +525,14 @@ struct LessonRecord {
 
   LessonRecord() { blocks.clear(0); }
 
-  void add(const ParticleSystem& sys, const physics::StepResult& res, const physics::EnergyParts& parts) {
-    const double values[6] = {parts.kT,          parts.translation[0],   parts.rotation[0], parts.translation[1],
-                              parts.rotation[1], parts.stuck ? 1.0 : 0.0};
-    histograms.add_energies(res[0], res[1], values);
-    blocks.step(res[0], res[1], values);
+  void add(const ParticleSystem& sys, const physics::StepRecord& rec) {
+    const physics::EnergyParts& parts = rec.parts;
+    const physics::PartValues values = physics::part_values(parts);
+    const double k1 = rec.kinetic[0], k2 = rec.kinetic[1];
+    histograms.add_energies(k1, k2, values.data());
+    blocks.step(k1, k2, values.data());
     physics::LessonHistograms::for_each_energy(
-        res[0], res[1], values,
+        k1, k2, values.data(),
         [&](physics::LessonHistograms::Series s, double x) { series[static_cast<std::size_t>(s)].push_back(x); });
     if (sys.count <= 0) return;
     sys.gas_speeds(speeds);
@@ -616,40 +610,37 @@ int run(const Options& o) {
   // (so that a saved run and this CSV are the same text).
   double time = 0;
   for (long long step = 1; step <= o.steps; ++step) {
-    physics::StepResult res;
     try {
-      res = sys.proceed(physics::DEMO_DT);
+      sys.proceed(physics::DEMO_DT);
     } catch (const std::exception& e) {
       std::cout.flush();
       std::cerr << "dipole-sim: step " << step << " failed: " << e.what() << "\n";
       return 1;
     }
+    const physics::StepRecord& rec = sys.last_step();
+    const physics::EnergyParts& parts = rec.parts;
     audit.add(sys);
-    const physics::EnergyParts parts = sys.energy_parts();
     time += physics::DEMO_DT;
-    const physics::RunRow row = physics::run_row(time, res, parts);
-    // kT is nan without gas; a gas gone wrong shows in the total.
-    for (std::size_t c = 1; c < row.size(); ++c) {
-      if (c == physics::KT_COLUMN || std::isfinite(row[c])) continue;
+    const std::string bad = sweep::non_finite_column(rec);
+    if (!bad.empty()) {
       std::cout.flush();
-      std::cerr << "dipole-sim: step " << step << " gave a non-finite energy: " << physics::RUN_COLUMNS[c] << " = ";
-      put(std::cerr, row[c]) << "\n";
+      std::cerr << "dipole-sim: step " << step << " gave a non-finite energy: " << bad << "\n";
       return 1;
     }
     if (o.every > 0 && step % o.every == 0) {
       if (o.csv) {
-        physics::write_run_row(std::cout, row);
+        physics::write_run_row(std::cout, physics::run_row(time, rec));
       } else {
-        std::cout << "step " << step << "  t " << time << "  K1 " << res[0] << "  K2 " << res[1] << "  U " << res[2]
-                  << "  E " << res[3] << '\n';
+        std::cout << "step " << step << "  t " << time << "  K1 " << rec.kinetic[0] << "  K2 " << rec.kinetic[1]
+                  << "  U " << rec.potential << "  E " << rec.total << '\n';
       }
       if (!std::cout) return output_failed();
     }
     if (step == o.skip) stats.begin(sys);
     if (step <= o.skip) continue;
-    stats.add(sys, res, parts);
+    stats.add(rec);
     for (int k = 0; k < 2; ++k) {
-      dip[k].kinetic.add(res[k]);
+      dip[k].kinetic.add(rec.kinetic[k]);
       dip[k].translation.add(parts.translation[k]);
       dip[k].rotation.add(parts.rotation[k]);
     }
@@ -658,7 +649,7 @@ int run(const Options& o) {
       pair.translation.add((parts.translation[0] + parts.translation[1]) / parts.kT);
       pair.rotation.add((parts.rotation[0] + parts.rotation[1]) / parts.kT);
     }
-    if (!o.histogram.empty()) lesson.add(sys, res, parts);
+    if (!o.histogram.empty()) lesson.add(sys, rec);
   }
   const long long recorded = o.steps - o.skip;
   std::cout.flush();  // the CSV before a summary on the error stream

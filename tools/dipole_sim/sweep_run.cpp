@@ -130,27 +130,26 @@ RunStats::RunStats(long long recorded_steps)
 
 void RunStats::begin(const physics::ParticleSystem&) {}
 
-void RunStats::add(const physics::ParticleSystem& sys, const physics::StepResult& res,
-                   const physics::EnergyParts& parts) {
+void RunStats::add(const physics::StepRecord& rec) {
   const int b = static_cast<int>(at_ * batches_ / n_);
   ++at_;
+  const physics::EnergyParts& parts = rec.parts;
   const bool stuck = parts.stuck;
-  const physics::StepRecord& rec = sys.last_step();
   stickings_ += rec.stickings;
   breakups_ += rec.breakups;
   heat_.add(b, rec.heat, rec.stickings);
   stuck_.add(b, stuck ? 1 : 0, 1);
-  if (stuck) binding_.add(b, -res[2], 1);
+  if (stuck) binding_.add(b, -rec.potential, 1);
   // Without a warm gas there is no kT to measure the energies by.
   const double kT = parts.kT;
   if (!std::isfinite(kT)) return;
   kT_.add(b, kT, 1);
   for (int k = 0; k < 2; ++k) {
-    kinetic_[k].add(b, res[k], kT);
+    kinetic_[k].add(b, rec.kinetic[k], kT);
     translation_[k].add(b, parts.translation[k], kT);
     rotation_[k].add(b, parts.rotation[k], kT);
   }
-  (stuck ? stuck_k_ : free_).add(b, res[0] + res[1], kT);
+  (stuck ? stuck_k_ : free_).add(b, rec.kinetic[0] + rec.kinetic[1], kT);
 }
 
 RunFigures RunStats::figures() const {
@@ -186,8 +185,8 @@ physics::ParticleSystem make_system(const RunSpec& spec) {
   return physics::ParticleSystem(setup_of(spec.values).with_seed(spec.seed));
 }
 
-std::string non_finite_column(const physics::StepResult& res, const physics::EnergyParts& parts) {
-  const physics::RunRow row = physics::run_row(0, res, parts);
+std::string non_finite_column(const physics::StepRecord& step) {
+  const physics::RunRow row = physics::run_row(0, step);
   for (std::size_t c = 1; c < row.size(); ++c) {
     if (c == physics::KT_COLUMN || std::isfinite(row[c])) continue;
     return std::string(physics::RUN_COLUMNS[c]) + " = " + (std::isnan(row[c]) ? "nan" : shown(row[c]));
@@ -201,17 +200,16 @@ RunFigures simulate(const RunSpec& spec) {
   RunStats stats(spec.steps - spec.skip);
   if (spec.skip == 0) stats.begin(sys);
   for (long long step = 1; step <= spec.steps; ++step) {
-    physics::StepResult res;
     try {
-      res = sys.proceed(physics::DEMO_DT);
+      sys.proceed(physics::DEMO_DT);
     } catch (const std::exception& e) {
       throw RunFailed("step " + std::to_string(step) + " failed: " + e.what());
     }
-    const physics::EnergyParts parts = sys.energy_parts();
-    const std::string bad = non_finite_column(res, parts);
+    const physics::StepRecord& rec = sys.last_step();
+    const std::string bad = non_finite_column(rec);
     if (!bad.empty()) throw RunFailed("step " + std::to_string(step) + " gave a non-finite energy: " + bad);
     if (step == spec.skip) stats.begin(sys);
-    if (step > spec.skip) stats.add(sys, res, parts);
+    if (step > spec.skip) stats.add(rec);
   }
   RunFigures f = stats.figures();
   f.wall_time = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

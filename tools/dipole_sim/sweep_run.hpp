@@ -107,7 +107,7 @@ class RunStats {
  public:
   explicit RunStats(long long recorded_steps);
   void begin(const physics::ParticleSystem& sys);
-  void add(const physics::ParticleSystem& sys, const physics::StepResult& res, const physics::EnergyParts& parts);
+  void add(const physics::StepRecord& step);
   RunFigures figures() const;
 
  private:
@@ -141,6 +141,6 @@ RunFigures simulate(const RunSpec& spec);
 
 // Why a step's row cannot be used ("" when it can): the first column, kT
 // aside, that is not finite, as "kinetic1 = nan".
-std::string non_finite_column(const physics::StepResult& res, const physics::EnergyParts& parts);
+std::string non_finite_column(const physics::StepRecord& step);
 
 }  // namespace sweep
