@@ -64,6 +64,20 @@ inline constexpr double SUBSTEP_TRAVEL = 0.5;
 // then changes by at most ~10 % within it, and the Runge–Kutta step is
 // accurate; the pair sticks within that distance of where the rule says.
 inline constexpr double SUBSTEP_PAIR = 0.05;
+// Error control of the free pair's integration: a Runge–Kutta move whose
+// change of the pair's energy (kinetic plus potential, which its forces keep)
+// exceeds PAIR_ENERGY_TOLERANCE of the total held, per step's length of time
+// moved, is taken again as two halves [1]; each half at most
+// MAX_PAIR_HALVINGS times [count] (a move is then cut in at most 2^10).
+inline constexpr double PAIR_ENERGY_TOLERANCE = 1e-10;
+inline constexpr int MAX_PAIR_HALVINGS = 10;
+// The least energy the tolerance is taken of, as a fraction of the pair's
+// kinetic energy plus the size of its potential energy [1]: 10^-4 · 10^-10
+// is a hundred roundings of them.
+inline constexpr double PAIR_ROUNDING_FLOOR = 1e-4;
+// Halvings of the interval in which an end's own path crosses a wall
+// [count]: 60 leave it one rounding of the step's time wide.
+inline constexpr int WALL_BISECTIONS = 60;
 // Most sub-steps one step may take by its own resolution [count]: the
 // shortest sub-step is dt / MAX_SUBSTEPS, whatever the state. (Events cut
 // sub-steps shorter; they count towards MAX_STEP_EVENTS.)

@@ -210,6 +210,10 @@ class ParticleSystem {
   bool breaks_pair(int e, const Vec2& p, const Vec2& v);
   // The dipoles move on by h: Runge–Kutta while free, as one body while stuck.
   void move_dipoles(double h);
+  // The free pair moves on by h under error control (PAIR_ENERGY_TOLERANCE);
+  // `halvings`: how often the move it is part of was halved already.
+  void move_free_pair(double h, int halvings);
+  double pair_energy_rate(double dt) const;
   double gas_reach() const { return 2 * radius * (1 + CELL_MARGIN); }  // a little over 2·radius
   double charge_contact_sq() const { return (radius + d_radius) * (radius + d_radius); }
   double gas_contact_sq() const { return (2 * radius) * (2 * radius); }
@@ -242,6 +246,9 @@ class ParticleSystem {
   std::uint64_t seed_ = 0;
   Stepper stepper_;    // the step's grid, queue and scratch
   StepRecord record_;  // what the last step did
+  // The change of the free pair's energy a move may make per unit of time
+  // (set at the start of each step from the total held and the step's length).
+  double pair_energy_rate_ = 0;
 
   // The gas energy as last summed, by get_full_particles_energy() (hence
   // mutable) or by the rescaling; read by energy_parts().

@@ -55,6 +55,7 @@ StepResult ParticleSystem::proceed(double dt) { return proceed(dt, GRID_FINDERS)
 StepResult ParticleSystem::proceed(double dt, const ContactFinders& finders) {
   record_ = StepRecord{};
   rebase_energy_if_changed();
+  pair_energy_rate_ = pair_energy_rate(dt);
   const bool forced = release_if_uncharged();
   stepper_.run(*this, dt, forced, finders);
   const double gas = rescale_energy();
@@ -90,10 +91,39 @@ bool ParticleSystem::release_if_uncharged() {
 
 void ParticleSystem::move_dipoles(double h) {
   if (dipoles[0].state == DipoleState::NORMAL) {
-    runge_knuta_4(h);
+    move_free_pair(h, 0);
   } else {
     move_stuck_pair(h);
   }
+}
+
+// The move's share of the tolerance, per unit of time: of the total held, or,
+// where kinetic and potential energy nearly cancel in it, of what a rounding
+// of the pair's own energies leaves (PAIR_ROUNDING_FLOOR of their size),
+// which no halving can improve on.
+double ParticleSystem::pair_energy_rate(double dt) const {
+  if (!(dt > 0) || charge == 0) return 0;
+  const double scale = get_full_kinetic() + std::abs(get_full_potential());
+  return PAIR_ENERGY_TOLERANCE * std::max(std::abs(full + full_p), PAIR_ROUNDING_FLOOR * scale) / dt;
+}
+
+// Between two contacts the free pair's forces keep its energy, so what one
+// Runge–Kutta move changes of it is the move's error: a move that changes it
+// by more than its share of the step's tolerance is taken again as two
+// halves. Without charge the move is exact and is taken as it is.
+void ParticleSystem::move_free_pair(double h, int halvings) {
+  if (charge == 0 || halvings >= MAX_PAIR_HALVINGS) {
+    runge_knuta_4(h);
+    return;
+  }
+  const std::array<Dipole, 2> start = dipoles;
+  const double before = get_full_kinetic() + get_full_potential();
+  runge_knuta_4(h);
+  const double error = std::abs(get_full_kinetic() + get_full_potential() - before);
+  if (!(error > pair_energy_rate_ * h)) return;
+  dipoles = start;
+  move_free_pair(h / 2, halvings + 1);
+  move_free_pair(h / 2, halvings + 1);
 }
 
 double ParticleSystem::longest_substep() const {

@@ -106,6 +106,7 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
   }
   body_version_ = 0;
   body_done_ = false;
+  now_ = 0;
   start_substep(0);
 
   const long limit = MAX_STEP_EVENTS + EVENTS_PER_PARTICLE * static_cast<long>(n);
@@ -125,9 +126,10 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
         break;
       case CHARGE_WALL:
         if (e.va == body_version_) {
-          advance_dipoles(e.t);
+          const double t = wall_crossing(e);
+          advance_dipoles(t);
           if (s.wall_impulse(e.a, e.b / 2, e.b % 2 == 0)) ++events_;
-          start_substep(e.t);
+          start_substep(t);
         }
         break;
       case SUBSTEP_END:
@@ -142,6 +144,7 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
         }
         break;
     }
+    now_ = e.t;
     if (events_ > limit) {
       finish();
       queue_.clear();
@@ -294,6 +297,42 @@ void Stepper::start_substep(double t) {
       if (dx * dx + dy * dy < limit * limit) time_charge(j, e);
     }
   }
+}
+
+// The straight path that timed end e's wall leaves the end's own path (it
+// turns and accelerates) short of the wall or beyond it at the event. Beyond
+// it, the crossing is found on the end's own path by bisection, no earlier
+// than the last event the step has met (nothing goes back before it): the
+// walls' hold then moves the body by a rounding instead of by the overshoot,
+// which would change the pair's potential energy. The dipoles stay as they
+// were; the time to bounce at is returned.
+double Stepper::wall_crossing(const Event& e) {
+  ParticleSystem& s = *s_;
+  const int axis = e.b / 2;
+  const bool low = e.b % 2 == 0;
+  const double side = axis == 0 ? s.max_width : s.max_height;
+  const std::array<Dipole, 2> start = s.dipoles;
+  const auto beyond = [&](double t) {
+    s.dipoles = start;
+    if (t > body_t_) s.move_dipoles(t - body_t_);
+    const double q = s.charge_end(e.a).q[axis];
+    return low ? -q > 0 : q > side;
+  };
+  double lo = std::max(body_t_, now_), hi = e.t;
+  double at = hi;
+  if (lo < hi && beyond(hi)) {
+    at = lo;
+    if (!beyond(lo)) {
+      for (int i = 0; i < WALL_BISECTIONS; ++i) {
+        const double mid = lo + (hi - lo) / 2;
+        if (!(mid > lo && mid < hi)) break;
+        (beyond(mid) ? hi : lo) = mid;
+      }
+      at = lo;
+    }
+  }
+  s.dipoles = start;
+  return at;
 }
 
 void Stepper::advance_dipoles(double t) {

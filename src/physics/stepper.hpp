@@ -95,6 +95,7 @@ class Stepper {
   void time_charge(int j, int e);
   void start_substep(double t);
   void advance_dipoles(double t);
+  double wall_crossing(const Event& e);  // when end e.a really reaches the wall e.b
   void changed(int i, double t, int partner);
   void meet_gas(const Event& e);
   void meet_gas_wall(const Event& e);
@@ -119,6 +120,7 @@ class Stepper {
   long events_ = 0;
   // The dipoles' present sub-step: [t0_, t1_], its ends as they started it.
   double t0_ = 0, t1_ = 0, body_t_ = 0;
+  double now_ = 0;  // the time of the last event met
   std::uint32_t body_version_ = 0;
   bool last_substep_ = false, body_done_ = false;
   struct End {

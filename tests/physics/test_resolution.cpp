@@ -227,6 +227,57 @@ TEST(Resolution, ContactsConserveEnergyWithoutTheRescaling) {
   EXPECT_GT(s.last_step().substeps, 1) << "light dipoles in a fast gas take sub-steps";
 }
 
+// The charged pair between contacts: what the rescaling has to correct in a
+// step in which the pair neither sticks nor comes apart is the integrator's
+// error alone, held below 1e-9 of the total (it reached 1e-3 on a close
+// approach without gas, and 1e-5 where a fast-turning end crossed a wall
+// beyond the straight path that timed it).
+TEST(Resolution, ChargedPairKeepsItsEnergyBetweenContacts) {
+  struct Case {
+    const char* what;
+    physics::Setup setup;
+    std::array<Dipole, 2> dipoles;
+    bool meets = true;  // contacts or walls are met
+  };
+  Dipole spinning_low({40, 150}, 15, 0.3), spinning_high({260, 150}, 15, 2.0);
+  spinning_low.c_vel = {-3000, 500};
+  spinning_low.w = 2500;
+  spinning_high.c_vel = {2500, -800};
+  spinning_high.w = -3000;
+  const Case cases[] = {
+      {"an approach from rest, no gas",
+       {.count = 0, .max_width = 1500, .max_height = 500, .charge = 10, .seed = 1},
+       {Dipole({600, 250}, 15, 0), Dipole({900, 280}, 15, 0.3)},
+       false},
+      {"fast-turning dipoles at the walls, no gas",
+       {.count = 0, .max_width = 300, .max_height = 300, .charge = 2, .seed = 1},
+       {spinning_low, spinning_high}},
+      {"a hot gas in a small box",
+       {.count = 300, .avg_vel = 50000, .max_width = 300, .max_height = 300, .charge = 2, .seed = 1},
+       {Dipole({100, 150}, 15, 1.0), Dipole({200, 150}, 15, 0.5)}},
+  };
+  for (const Case& c : cases) {
+    ParticleSystem s(c.setup);
+    s.dipoles = c.dipoles;
+    hold(s);
+    double largest = 0;
+    long met = 0, free_steps = 0;
+    for (int step = 0; step < 2000; ++step) {
+      ASSERT_NO_THROW(s.proceed(DEMO_DT)) << c.what << ", step " << step;
+      const StepRecord& rec = s.last_step();
+      met += rec.events;
+      if (rec.stickings + rec.breakups + rec.releases > 0) continue;
+      largest = std::max(largest, rec.correction);
+      free_steps += rec.parts.stuck ? 0 : 1;
+    }
+    EXPECT_LT(largest, 1e-9) << c.what;
+    EXPECT_GT(free_steps, 50) << c.what << ": the pair was hardly free";
+    if (c.meets) {
+      EXPECT_GT(met, 0) << c.what << ": nothing was met";
+    }
+  }
+}
+
 // A stuck pair is one rigid body: under gas impacts and walls the distances
 // between its four charges, and so its potential energy, stay as they were.
 TEST(Resolution, StuckPairStaysRigidUnderGasImpacts) {
