@@ -125,17 +125,21 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
         if (e.va == version_[e.a] && e.vb == body_version_) meet_charge(e);
         break;
       case CHARGE_WALL:
+        // The straight path says end e.a reaches its wall now: where an
+        // end's own path has crossed a wall by now, the ends that crossed
+        // bounce at the crossing; else end e.a bounces here.
         if (e.va == body_version_) {
-          const double t = wall_crossing(e);
-          advance_dipoles(t);
-          if (s.wall_impulse(e.a, e.b / 2, e.b % 2 == 0)) ++events_;
-          start_substep(t);
+          const Reached at = advance_to_wall(e.t);
+          if (!at.crossed && s.wall_impulse(e.a, e.b / 2, e.b % 2 == 0)) ++events_;
+          start_substep(at.t);
         }
         break;
       case SUBSTEP_END:
         if (e.va == body_version_) {
-          advance_dipoles(e.t);
-          if (last_substep_) {
+          const Reached at = advance_to_wall(e.t);
+          if (at.crossed) {
+            start_substep(at.t);
+          } else if (last_substep_) {
             body_done_ = true;
             ++body_version_;
           } else {
@@ -299,46 +303,61 @@ void Stepper::start_substep(double t) {
   }
 }
 
-// The straight path that timed end e's wall leaves the end's own path (it
-// turns and accelerates) short of the wall or beyond it at the event. Beyond
-// it, the crossing is found on the end's own path by bisection, no earlier
-// than the last event the step has met (nothing goes back before it): the
-// walls' hold then moves the body by a rounding instead of by the overshoot,
-// which would change the pair's potential energy. The dipoles stay as they
-// were; the time to bounce at is returned.
-double Stepper::wall_crossing(const Event& e) {
+// The straight paths that time the walls leave an end's own path (it turns
+// and accelerates) short of a wall or beyond it. The dipoles move on to t;
+// if an end's own path has then crossed a wall, the crossing is found by
+// bisection, no earlier than the last event the step has met (nothing goes
+// back before it), the dipoles are left there, and the ends that cross just
+// after it bounce: the walls' hold then moves a body by a rounding instead
+// of by the overshoot, which would change the pair's potential energy.
+// Returns the time the dipoles were left at and whether an end crossed.
+Stepper::Reached Stepper::advance_to_wall(double t) {
   ParticleSystem& s = *s_;
-  const int axis = e.b / 2;
-  const bool low = e.b % 2 == 0;
-  const double side = axis == 0 ? s.max_width : s.max_height;
   const std::array<Dipole, 2> start = s.dipoles;
-  const auto beyond = [&](double t) {
+  const double from = body_t_;
+  std::array<std::array<bool, 4>, 4> out{};  // [end][axis · 2 + far]
+  const auto beyond = [&](double at) {
     s.dipoles = start;
-    if (t > body_t_) s.move_dipoles(t - body_t_);
-    const double q = s.charge_end(e.a).q[axis];
-    return low ? -q > 0 : q > side;
+    if (at > from) s.move_dipoles(at - from);
+    bool any = false;
+    for (int e = 0; e < 4; ++e) {
+      const Vec2 q = s.charge_end(e).q;
+      out[e] = {q.x() < 0, q.x() > s.max_width, q.y() < 0, q.y() > s.max_height};
+      for (const bool b : out[e]) any = any || b;
+    }
+    return any;
   };
-  double lo = std::max(body_t_, now_), hi = e.t;
-  double at = hi;
-  if (lo < hi && beyond(hi)) {
-    at = lo;
-    if (!beyond(lo)) {
-      for (int i = 0; i < WALL_BISECTIONS; ++i) {
-        const double mid = lo + (hi - lo) / 2;
-        if (!(mid > lo && mid < hi)) break;
-        (beyond(mid) ? hi : lo) = mid;
+  double lo = std::max(from, now_), hi = t;
+  if (!beyond(hi)) {
+    body_t_ = t;  // the dipoles are at t
+    return {t, false};
+  }
+  std::array<std::array<bool, 4>, 4> crossing = out;
+  if (!(lo < hi)) {
+    lo = hi;  // no time to go back to: the crossing ends bounce here
+  } else if (!beyond(lo)) {
+    for (int i = 0; i < WALL_BISECTIONS; ++i) {
+      const double mid = lo + (hi - lo) / 2;
+      if (!(mid > lo && mid < hi)) break;
+      if (beyond(mid)) {
+        hi = mid;
+        crossing = out;
+      } else {
+        lo = mid;
       }
-      at = lo;
+    }
+    beyond(lo);
+  } else {
+    crossing = out;
+  }
+  body_t_ = lo;
+  ++events_;  // a crossing met (bounded as every event is)
+  for (int e = 0; e < 4; ++e) {
+    for (int wall = 0; wall < 4; ++wall) {
+      if (crossing[e][wall]) s.wall_impulse(e, wall / 2, wall % 2 == 0);
     }
   }
-  s.dipoles = start;
-  return at;
-}
-
-void Stepper::advance_dipoles(double t) {
-  const double h = t - body_t_;
-  if (h > 0) s_->move_dipoles(h);
-  body_t_ = t;
+  return {lo, true};
 }
 
 // Row i's path was changed at t: the finders see it at its new midpoint,
@@ -398,7 +417,13 @@ void Stepper::meet_charge(const Event& e) {
   ParticleSystem& s = *s_;
   const int j = e.a;
   const double t = e.t;
-  advance_dipoles(t);
+  // An end that crossed a wall on the way bounces first; the sub-step that
+  // starts there times this contact again.
+  const Reached reached = advance_to_wall(t);
+  if (reached.crossed) {
+    start_substep(reached.t);
+    return;
+  }
   double* g = s.entities.data() + 4 * static_cast<std::ptrdiff_t>(j);
   const Vec2 at = gas_at(j, t);
   const Vec2 before(g[VX], g[VY]);

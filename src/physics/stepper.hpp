@@ -94,8 +94,11 @@ class Stepper {
   void time_against_ends(int j);
   void time_charge(int j, int e);
   void start_substep(double t);
-  void advance_dipoles(double t);
-  double wall_crossing(const Event& e);  // when end e.a really reaches the wall e.b
+  struct Reached {
+    double t;      // where the dipoles were left
+    bool crossed;  // an end's own path crossed a wall (and bounced there)
+  };
+  Reached advance_to_wall(double t);
   void changed(int i, double t, int partner);
   void meet_gas(const Event& e);
   void meet_gas_wall(const Event& e);
