@@ -78,6 +78,11 @@ inline constexpr double PAIR_ROUNDING_FLOOR = 1e-4;
 // Halvings of the interval in which an end's own path crosses a wall
 // [count]: 60 leave it one rounding of the step's time wide.
 inline constexpr int WALL_BISECTIONS = 60;
+// Within a step an end found beyond a wall by less than this fraction of a
+// charge radius bounces and comes back by itself; only a larger overshoot,
+// or one left at the step's end, moves its body back in (which changes the
+// pair's potential energy) [1].
+inline constexpr double SUBSTEP_SLACK = 0.01;
 // Most sub-steps one step may take by its own resolution [count]: the
 // shortest sub-step is dt / MAX_SUBSTEPS, whatever the state. (Events cut
 // sub-steps shorter; they count towards MAX_STEP_EVENTS.)

@@ -195,7 +195,7 @@ class ParticleSystem {
   // Every dipole end inside the walls: a body (dipole, or stuck pair) with
   // an end beyond a wall is moved back in by the overshoot, and an end on or
   // beyond a wall that moves outwards bounces off it (wall_impulse).
-  void reflect_dipoles();
+  void reflect_dipoles(double slack = 0);
   // End e meets the wall at 0 (low) or at the far side of `axis`: if it moves
   // outwards, its body takes the elastic impulse that reverses the end's
   // normal velocity (kinetic energy kept). Whether it did.

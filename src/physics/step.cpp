@@ -162,7 +162,7 @@ double ParticleSystem::longest_substep() const {
 // shift leaves a rounding outside (centre plus arm computed anew) is moved
 // onto the wall by the last bits of the centre. Then every end on or beyond
 // a wall that moves outwards bounces off it.
-void ParticleSystem::reflect_dipoles() {
+void ParticleSystem::reflect_dipoles(double slack) {
   // Which ends lie on or beyond which wall, before any shift: each of them
   // ends on its wall (or within a rounding of it) and bounces there.
   std::array<std::array<bool, 4>, 4> at_wall{};  // [end][axis · 2 + far]
@@ -188,7 +188,7 @@ void ParticleSystem::reflect_dipoles() {
       };
       double lo, hi;
       extent(lo, hi);
-      if (!(lo < 0) && !(hi > side)) continue;
+      if (!(lo < -slack) && !(hi > side + slack)) continue;
       const double before = p.pos[axis];
       if (lo < 0 && hi > side) {
         p.pos[axis] += side / 2 - (lo + hi) / 2;

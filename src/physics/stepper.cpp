@@ -260,7 +260,7 @@ void Stepper::start_substep(double t) {
     return;
   }
   ParticleSystem& s = *s_;
-  s.reflect_dipoles();
+  s.reflect_dipoles(SUBSTEP_SLACK * std::abs(s.d_radius > 0 ? s.d_radius : s.radius));
   if (!forced_) s.apply_sticking_rule();
   const double left = dt_ - t;
   double h = left;
@@ -315,17 +315,27 @@ Stepper::Reached Stepper::advance_to_wall(double t) {
   ParticleSystem& s = *s_;
   const std::array<Dipole, 2> start = s.dipoles;
   const double from = body_t_;
-  std::array<std::array<bool, 4>, 4> out{};  // [end][axis · 2 + far]
-  const auto beyond = [&](double at) {
-    s.dipoles = start;
-    if (at > from) s.move_dipoles(at - from);
+  // [end][axis · 2 + far]: beyond that wall; an end already beyond it
+  // where the dipoles start from (a slack overshoot coming back) does not
+  // cross it again.
+  std::array<std::array<bool, 4>, 4> out{}, already{};
+  const auto walls_beyond = [&](std::array<std::array<bool, 4>, 4>& flags) {
     bool any = false;
     for (int e = 0; e < 4; ++e) {
       const Vec2 q = s.charge_end(e).q;
-      out[e] = {q.x() < 0, q.x() > s.max_width, q.y() < 0, q.y() > s.max_height};
-      for (const bool b : out[e]) any = any || b;
+      flags[e] = {q.x() < 0, q.x() > s.max_width, q.y() < 0, q.y() > s.max_height};
+      for (int w = 0; w < 4; ++w) {
+        flags[e][w] = flags[e][w] && !already[e][w];
+        any = any || flags[e][w];
+      }
     }
     return any;
+  };
+  walls_beyond(already);
+  const auto beyond = [&](double at) {
+    s.dipoles = start;
+    if (at > from) s.move_dipoles(at - from);
+    return walls_beyond(out);
   };
   double lo = std::max(from, now_), hi = t;
   if (!beyond(hi)) {
@@ -350,13 +360,19 @@ Stepper::Reached Stepper::advance_to_wall(double t) {
   } else {
     crossing = out;
   }
-  body_t_ = lo;
-  ++events_;  // a crossing met (bounded as every event is)
+  bool bounced = false;
   for (int e = 0; e < 4; ++e) {
     for (int wall = 0; wall < 4; ++wall) {
-      if (crossing[e][wall]) s.wall_impulse(e, wall / 2, wall % 2 == 0);
+      if (crossing[e][wall]) bounced = s.wall_impulse(e, wall / 2, wall % 2 == 0) || bounced;
     }
   }
+  if (!bounced) {  // nothing there moves outwards: on to t, as without a crossing
+    beyond(t);
+    body_t_ = t;
+    return {t, false};
+  }
+  body_t_ = lo;
+  ++events_;  // a crossing met (bounded as every event is)
   return {lo, true};
 }
 
