@@ -56,9 +56,24 @@ double ParticleSystem::pair_potential(double q1q2, double s) const {
   return (K * q1q2) * (1 / d - r / (2 * (d * d)));
 }
 
+// The four ends as Dipole::get_positions() places them, kept for the
+// dipoles' present places and angles: a move's error check, the walls' and
+// the potential read them several times between two moves.
+const std::array<Vec2, 4>& ParticleSystem::end_positions() const {
+  const Dipole &a = dipoles[0], &b = dipoles[1];
+  const std::array<double, 8> key{a.pos.x(), a.pos.y(), a.actangle, a.r, b.pos.x(), b.pos.y(), b.actangle, b.r};
+  if (key != ends_key_) {
+    const auto [a_plus, a_minus] = a.get_positions();
+    const auto [b_plus, b_minus] = b.get_positions();
+    ends_ = {a_plus, a_minus, b_plus, b_minus};
+    ends_key_ = key;
+  }
+  return ends_;
+}
+
 double ParticleSystem::get_full_potential() const {
-  const auto [a_plus, a_minus] = dipoles[0].get_positions();
-  const auto [b_plus, b_minus] = dipoles[1].get_positions();
+  const std::array<Vec2, 4>& ends = end_positions();
+  const Vec2 &a_plus = ends[0], &a_minus = ends[1], &b_plus = ends[2], &b_minus = ends[3];
   const double qq = charge * charge;
   const double like = pair_potential(qq, length(a_plus - b_plus)) + pair_potential(qq, length(a_minus - b_minus));
   const double opposite = pair_potential(-qq, length(a_plus - b_minus)) + pair_potential(-qq, length(a_minus - b_plus));

@@ -136,6 +136,8 @@ class ParticleSystem {
   // The potential energy of the pair: the sum over the four pairs of
   // charges of pair_potential, the potential of force().
   double get_full_potential() const;
+  // Ends 0–3 (dipole 1's positive and negative, dipole 2's) where the dipoles are.
+  const std::array<Vec2, 4>& end_positions() const;
   // K·q1q2·(1/(s + r) − r/(2·(s + r)²)): two charges of product q1q2 at s.
   double pair_potential(double q1q2, double s) const;
   double get_full_particles_energy() const;
@@ -253,6 +255,9 @@ class ParticleSystem {
   // The gas energy as last summed, by get_full_particles_energy() (hence
   // mutable) or by the rescaling; read by energy_parts().
   mutable double gas_kinetic_ = 0;
+  // The ends' places for the dipoles' places and angles in the key (NaN: none yet).
+  mutable std::array<double, 8> ends_key_{std::numeric_limits<double>::quiet_NaN()};
+  mutable std::array<Vec2, 4> ends_{};
 };
 
 }  // namespace physics

@@ -321,8 +321,9 @@ Stepper::Reached Stepper::advance_to_wall(double t) {
   std::array<std::array<bool, 4>, 4> out{}, already{};
   const auto walls_beyond = [&](std::array<std::array<bool, 4>, 4>& flags) {
     bool any = false;
+    const std::array<Vec2, 4>& ends = s.end_positions();
     for (int e = 0; e < 4; ++e) {
-      const Vec2 q = s.charge_end(e).q;
+      const Vec2& q = ends[e];
       flags[e] = {q.x() < 0, q.x() > s.max_width, q.y() < 0, q.y() > s.max_height};
       for (int w = 0; w < 4; ++w) {
         flags[e][w] = flags[e][w] && !already[e][w];

@@ -311,7 +311,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
         }
         line(bx, b.x, b.y, color_of(s), POINT_WIDTH);
         bx.errorbar(b.x, b.y, b.err, color_of(s), ERROR_WIDTH);
-        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "−⟨U⟩ while stuck, weighted mean " +
+        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "−⟨U⟩ stuck, " +
                               with_error(lines[s].binding, lines[s].binding_err));
         // The heat of binding of the same points: what a sticking hands to the gas.
         Columns h;
@@ -322,7 +322,7 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
         }
         line(bx, h.x, h.y, HEAT_COLORS[s % HEAT_COLORS.size()], POINT_WIDTH);
         bx.errorbar(h.x, h.y, h.err, HEAT_COLORS[s % HEAT_COLORS.size()], ERROR_WIDTH);
-        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "heat of binding a sticking");
+        bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "heat a sticking");
         bind_x.insert(bind_x.end(), h.x.begin(), h.x.end());
         bind_y.insert(bind_y.end(), h.y.begin(), h.y.end());
         bind_err.insert(bind_err.end(), h.err.begin(), h.err.end());
@@ -343,7 +343,10 @@ std::vector<std::filesystem::path> draw_figures(const std::filesystem::path& dir
         line(bx, {bx0, bx1}, {slopes[s], slopes[s]}, slopes.size() == 1 ? THEORY_COLOR : color_of(s), THEORY_WIDTH);
         bind_legend.push_back((lines[s].label.empty() ? "" : lines[s].label + ": ") + "the slope at left");
       }
-      fit_y_limits(bx, bind_y, bind_err, {0, slopes.empty() ? 0.0 : *std::max_element(slopes.begin(), slopes.end()) * 1.25});
+      // Head-room above the slope's line for the legend's rows.
+      const double legend_room = 1.25 + 0.2 * static_cast<double>(bind_legend.size());
+      fit_y_limits(bx, bind_y, bind_err,
+                   {0, slopes.empty() ? 0.0 : *std::max_element(slopes.begin(), slopes.end()) * legend_room});
       for (std::size_t s = 0; s < marks.size(); ++s) {
         add_marks(ax, marks[s], color_of(s));
         add_marks(bx, bind_marks[s], color_of(s));
