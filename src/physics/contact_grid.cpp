@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "physics/constants.hpp"
+#include "two_within.hpp"
 
 namespace physics {
 
@@ -43,46 +44,43 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
     inv_cell_ = 0;
     ncx_ = ncy_ = 1;
   }
-  const auto cells = static_cast<std::size_t>(ncx_) * static_cast<std::size_t>(ncy_);
+  stride_ = ncx_ + 1;
+  // The box's cells, the empty column after each grid row and the empty
+  // grid row above them.
+  const auto cells = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(ncy_ + 1);
   for (const int c : placed_cells_) placed_[static_cast<std::size_t>(c)].clear();
   placed_cells_.clear();
   if (placed_.size() < cells) placed_.resize(cells);
-  start_.assign(cells + 1, 0);
+  start_.assign(cells + 2, 0);
   cell_of_.resize(rows);
   order_.resize(rows);
-  cell_x_.resize(rows);
-  cx_of_.resize(rows);
-  cy_of_.resize(rows);
-  cell_y_.resize(rows);
+  cell_.resize(rows);
   x_.resize(rows + CHUNK);
   y_.resize(rows + CHUNK);
   reach_.assign(rows + CHUNK, 0);
   std::fill(x_.begin() + rows, x_.end(), 0.0);
   std::fill(y_.begin() + rows, y_.end(), 0.0);
-  // Count, sum, place: rows keep their ascending order within a cell.
+  // Count (cell c's rows into start_[c + 2]), sum (start_[c + 1] is then
+  // where cell c begins), place (which moves start_[c + 1] on to where c
+  // ends, the next cell's start): rows keep their ascending order within a
+  // cell.
   for (int i = 0; i < rows; ++i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    const int cx = cell_index(row[0], ncx_), cy = cell_index(row[1], ncy_);
-    const int c = cy * ncx_ + cx;
+    const int c = cell_index(row[1], ncy_) * stride_ + cell_index(row[0], ncx_);
     cell_of_[i] = c;
-    cx_of_[i] = cx;
-    cy_of_[i] = cy;
-    ++start_[c + 1];
+    ++start_[c + 2];
   }
-  for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+  for (std::size_t c = 2; c <= cells + 1; ++c) start_[c] += start_[c - 1];
   for (int i = 0; i < rows; ++i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    const int k = start_[cell_of_[i]]++;
+    const int c = cell_of_[i];
+    const int k = start_[c + 1]++;
     order_[k] = i;
-    cell_x_[k] = cx_of_[i];
-    cell_y_[k] = cy_of_[i];
+    cell_[k] = c;
     x_[k] = row[0];
     y_[k] = row[1];
     if (reach) reach_[k] = reach[i];
   }
-  // The placing moved every start to the next cell's: move them back.
-  for (std::size_t c = cells; c > 0; --c) start_[c] = start_[c - 1];
-  start_[0] = 0;
 }
 
 // Each unordered pair of rows in the same or neighbouring cells is met once:
@@ -122,24 +120,20 @@ std::size_t ContactGrid::candidates(double base) const {
   const int rows = static_cast<int>(order_.size());
   // Locals, so that nothing is loaded again from the members after a store
   // into the output (which the compiler must otherwise assume may alias).
-  const int* const cell_x = cell_x_.data();
-  const int* const cell_y = cell_y_.data();
+  const int* const cell = cell_.data();
   const int* const start = start_.data();
   const double* const xs = x_.data();
   const double* const ys = y_.data();
   const double* const reach = reach_.data();
-  const int ncx = ncx_, ncy = ncy_;
+  const int up = stride_;
   std::size_t n = 0;
   if (scratch_.size() < 64) scratch_.resize(64);
   std::uint64_t* out = scratch_.data();
   for (int a = 0; a < rows; ++a) {
-    const int x = cell_x[a], y = cell_y[a], c = y * ncx + x;
-    const int right_end = start[x + 1 < ncx ? c + 2 : c + 1];
-    int above_begin = right_end, above_end = right_end;
-    if (y + 1 < ncy) {
-      above_begin = start[c + ncx - (x > 0 ? 1 : 0)];
-      above_end = start[c + ncx + (x + 1 < ncx ? 2 : 1)];
-    }
+    // The empty border: every cell has a right neighbour and three above.
+    const int c = cell[a];
+    const int right_end = start[c + 2];
+    const int above_begin = start[c + up - 1], above_end = start[c + up + 2];
     const int first = right_end - a - 1, count = first + above_end - above_begin;
     const int jump = above_begin - right_end;  // from the first range's end to the second's start
     if (scratch_.size() < n + static_cast<std::size_t>(count) + Chunk) {
@@ -148,12 +142,6 @@ std::size_t ContactGrid::candidates(double base) const {
     }
     const double px = xs[a], py = ys[a], ra = base + reach[a];
     const auto high = static_cast<std::uint64_t>(a) << 32;
-    const auto test = [&](int k) {
-      const int b = a + 1 + k + (k < first ? 0 : jump);
-      const double dx = xs[b] - px, dy = ys[b] - py, limit = ra + reach[b];
-      out[n] = high | static_cast<std::uint32_t>(b);
-      n += ((k < count) & (dx * dx + dy * dy < limit * limit)) ? 1 : 0;
-    };
     if constexpr (Chunk == 1) {
       // Sparse cells: hits are rare, and a branch on them predicts well.
       for (int k = 0; k < count; ++k) {
@@ -162,8 +150,20 @@ std::size_t ContactGrid::candidates(double base) const {
         if (dx * dx + dy * dy < limit * limit) out[n++] = high | static_cast<std::uint32_t>(b);
       }
     } else {
+      // Candidates k and k + 1; the ones past the last are masked off.
+      const auto two = [&](int k) {
+        const int b0 = a + 1 + k + (k < first ? 0 : jump), b1 = a + 2 + k + (k + 1 < first ? 0 : jump);
+        const unsigned hit =
+            simd::two_within(xs, ys, reach, b0, b1, px, py, ra) & ((k < count ? 1u : 0u) | (k + 1 < count ? 2u : 0u));
+        out[n] = high | static_cast<std::uint32_t>(b0);
+        n += hit & 1;
+        out[n] = high | static_cast<std::uint32_t>(b1);
+        n += hit >> 1;
+      };
+      static_assert(Chunk == 2 || Chunk == 4);
       for (int k0 = 0;; k0 += Chunk) {
-        for (int j = 0; j < Chunk; ++j) test(k0 + j);
+        two(k0);
+        if constexpr (Chunk == 4) two(k0 + 2);
         if (k0 + Chunk >= count) break;
       }
     }

@@ -8,7 +8,10 @@
 // the rows of a run of neighbouring cells in one grid row — lie side by side
 // in memory: a search walks a few short, contiguous ranges, with no lists to
 // chase. Cells are at least the contact distance wide and about as many as
-// the rows. Buffers are kept between builds: after the first step a build
+// the rows. The cells are laid out row by row with one empty column after
+// each grid row and one empty grid row above the last, so that a cell's
+// neighbours to the right and above always exist (a search tests no
+// border). Buffers are kept between builds: after the first step a build
 // allocates nothing.
 #pragma once
 
@@ -44,13 +47,13 @@ class ContactGrid {
     int x0, x1, y0, y1;
     if (!span(qx, reach, ncx_, x0, x1) || !span(qy, reach, ncy_, y0, y1)) return;
     for (int y = y0; y <= y1; ++y) {
-      const int end = start_[y * ncx_ + x1 + 1];
-      for (int k = start_[y * ncx_ + x0]; k < end; ++k) f(order_[k]);
+      const int end = start_[y * stride_ + x1 + 1];
+      for (int k = start_[y * stride_ + x0]; k < end; ++k) f(order_[k]);
     }
     if (placed_cells_.empty()) return;
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
-        for (const int j : placed_[static_cast<std::size_t>(y * ncx_ + x)]) f(j);
+        for (const int j : placed_[static_cast<std::size_t>(y * stride_ + x)]) f(j);
       }
     }
   }
@@ -58,7 +61,7 @@ class ContactGrid {
   // Row `row` is (also) at (x, y) from now on, until the next build: for
   // rows whose point moves after the build. Cheap; keeps its storage.
   void place(int row, double x, double y) {
-    const auto c = static_cast<std::size_t>(cell_index(y, ncy_) * ncx_ + cell_index(x, ncx_));
+    const auto c = static_cast<std::size_t>(cell_index(y, ncy_) * stride_ + cell_index(x, ncx_));
     if (placed_[c].empty()) placed_cells_.push_back(static_cast<int>(c));
     placed_[c].push_back(row);
   }
@@ -72,13 +75,13 @@ class ContactGrid {
   int cell_index(double v, int n) const;
   bool span(double q, double reach, int n, int& lo, int& hi) const;
 
-  double inv_cell_ = 0;  // 1 / cell width; 0 means "one cell holds everything"
-  int ncx_ = 1, ncy_ = 1;
+  double inv_cell_ = 0;                         // 1 / cell width; 0 means "one cell holds everything"
+  int ncx_ = 1, ncy_ = 1;                       // cells of the box
+  int stride_ = 2;                              // ncx_ + 1: cell (x, y) is y * stride_ + x
   std::vector<int> start_;                      // the rows of cell c are sorted positions [start_[c], start_[c + 1])
   std::vector<int> cell_of_;                    // cell of each row
   std::vector<int> order_;                      // row at each sorted position
-  std::vector<int> cell_x_, cell_y_;            // cell column and row at each sorted position
-  std::vector<int> cx_of_, cy_of_;              // cell column and row of each row
+  std::vector<int> cell_;                       // cell at each sorted position
   std::vector<double> x_, y_, reach_;           // by sorted position
   mutable std::vector<std::uint64_t> scratch_;  // pairs_within's candidates, by sorted position
   std::vector<std::vector<int>> placed_;        // rows placed since the build, by cell

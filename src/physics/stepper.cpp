@@ -85,8 +85,9 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
       version_.assign(static_cast<std::size_t>(n), 0);
       partner_.assign(static_cast<std::size_t>(n), -1);
     }
-    const double half = dt / 2;
+    const double half = dt / 2, width = s.max_width, height = s.max_height;
     double longest = 0;
+    outside_.clear();
     for (int i = 0; i < n; ++i, g += 4) {
       g[X] += g[VX] * dt;
       g[Y] += g[VY] * dt;
@@ -95,6 +96,8 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
       const double travel = std::abs(half) * std::sqrt(g[VX] * g[VX] + g[VY] * g[VY]);
       reach_[i] = travel;
       longest = std::max(longest, travel);
+      // Only a path that ends beyond a wall can cross one (time_wall).
+      if (g[X] < 0 || g[X] > width || g[Y] < 0 || g[Y] > height) outside_.push_back(i);
     }
     spread_ = longest;
     grid_.build(mid_.data(), n, 2, s.max_width, s.max_height, s.gas_reach() + 2 * longest, reach_.data());
@@ -102,7 +105,7 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
     finders.pairs(paths_, pairs_);
     for (const std::uint64_t pair : pairs_)
       time_pair(static_cast<int>(pair >> 32), static_cast<int>(pair & 0xffffffffu));
-    for (int i = 0; i < n; ++i) time_wall(i);
+    for (const int i : outside_) time_wall(i);
   }
   body_version_ = 0;
   body_done_ = false;

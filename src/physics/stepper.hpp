@@ -118,6 +118,7 @@ class Stepper {
   std::vector<std::uint32_t> version_;  // per row: its paths so far this step
   std::vector<int> partner_;            // per row: the row its last event met (-1: none, or not a row)
   std::vector<int> touched_;            // rows whose path an event changed this step
+  std::vector<int> outside_;            // rows whose first path ends beyond a wall
   std::vector<int> found_;
   std::vector<std::uint64_t> pairs_;
   long events_ = 0;

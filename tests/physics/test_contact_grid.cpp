@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "physics/particle_system.hpp"
 #include "physics/reference_scan.hpp"
+#include "two_within.hpp"
 
 using namespace physics;
 
@@ -172,4 +174,29 @@ TEST(ContactGrid, NonFinitePositionsAreNeverContacts) {
   s.entities(5, VX) = INFINITY;
   s.dipoles[1].pos.x() = NAN;
   expect_same_passes(s, "NaN");
+}
+
+TEST(ContactGrid, TwoAtOnceDecidesAsTheScalarTest) {
+  // The search's vector test against the scalar comparison it stands for,
+  // where the two can differ: exactly at the limit, a rounding either side
+  // of it, NaN and infinities, signed zeros, huge and tiny offsets.
+  const double at = 3.0, below = std::nextafter(at, 0.0), above = std::nextafter(at, 10.0);
+  const std::vector<double> xs = {at, below, above, NAN, INFINITY, -0.0, 0.0, 1e300, 1e-300, -at, 2.9999999, 1.5};
+  const std::vector<double> ys = {0, 0, 0, 0, 0, 0, -0.0, 0, 0, 0, 0.0001, 2.598076211353316};
+  const std::vector<double> reach = {0.5, 0.5, 0.5, 0.5, NAN, 0, 0, INFINITY, 0, 0.5, 0.5, 0.5};
+  for (const double ra : {2.5, 3.0, 0.0, -3.0, double(NAN)}) {
+    for (const double p : {0.0, 0.1}) {
+      for (int b0 = 0; b0 < static_cast<int>(xs.size()); ++b0) {
+        for (int b1 = 0; b1 < static_cast<int>(xs.size()); ++b1) {
+          const auto scalar = [&](int b) {
+            const double dx = xs[b] - p, dy = ys[b] - p, limit = ra + reach[b];
+            return dx * dx + dy * dy < limit * limit ? 1u : 0u;
+          };
+          EXPECT_EQ(simd::two_within(xs.data(), ys.data(), reach.data(), b0, b1, p, p, ra), scalar(b0) | scalar(b1)
+                                                                                                             << 1)
+              << "ra " << ra << ", point " << p << ", candidates " << b0 << " and " << b1;
+        }
+      }
+    }
+  }
 }
