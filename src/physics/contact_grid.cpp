@@ -44,6 +44,13 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
     inv_cell_ = 0;
     ncx_ = ncy_ = 1;
   }
+  // How far apart two points may be for the argument above, less a margin
+  // for the roundings of keep()'s test.
+  usable_ = inv_cell_ == 0 ? INFINITY : cell / (1 + CELL_MARGIN) * (1 - 1e-9);
+  drift_ = 0;
+  moved_ = 0;
+  width_ = width;
+  height_ = height;
   stride_ = ncx_ + 1;
   // The box's cells, the empty column after each grid row and the empty
   // grid row above them.
@@ -58,6 +65,7 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
   x_.resize(rows + CHUNK);
   y_.resize(rows + CHUNK);
   reach_.assign(rows + CHUNK, 0);
+  bucketed_.resize(2 * static_cast<std::size_t>(rows));
   std::fill(x_.begin() + rows, x_.end(), 0.0);
   std::fill(y_.begin() + rows, y_.end(), 0.0);
   // Count (cell c's rows into start_[c + 2]), sum (start_[c + 1] is then
@@ -77,10 +85,43 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
     const int k = start_[c + 1]++;
     order_[k] = i;
     cell_[k] = c;
-    x_[k] = row[0];
-    y_[k] = row[1];
+    x_[k] = bucketed_[2 * static_cast<std::size_t>(k)] = row[0];
+    y_[k] = bucketed_[2 * static_cast<std::size_t>(k) + 1] = row[1];
     if (reach) reach_[k] = reach[i];
   }
+}
+
+// Rows that lie at most d from where they were bucketed, and whose pairs
+// are wanted within min_cell, were bucketed at points less than
+// min_cell + 2d apart: within usable_, the argument above holds for them.
+bool ContactGrid::keep(const double* table, int rows, int stride, double width, double height, double min_cell,
+                       const double* reach, double moved) {
+  if (rows <= 0 || rows != static_cast<int>(order_.size()) || width != width_ || height != height_) return false;
+  const double allowed = (usable_ - min_cell) / 2;
+  if (!(drift_ + std::max(moved, moved_) <= allowed)) return false;
+  const int* const order = order_.data();
+  const double* const at = bucketed_.data();
+  double* const xs = x_.data();
+  double* const ys = y_.data();
+  double* const rs = reach_.data();
+  double drift = 0;
+  for (int k = 0; k < rows; ++k) {
+    const int i = order[k];
+    const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
+    const double x = row[0], y = row[1];
+    const double dx = std::abs(x - at[2 * k]), dy = std::abs(y - at[2 * k + 1]);
+    const double d = dx > dy ? dx : dy;
+    if (!(d <= allowed)) return false;  // too far, or NaN
+    drift = d > drift ? d : drift;
+    xs[k] = x;
+    ys[k] = y;
+    rs[k] = reach[i];
+  }
+  moved_ = drift - drift_;
+  drift_ = drift;
+  for (const int c : placed_cells_) placed_[static_cast<std::size_t>(c)].clear();
+  placed_cells_.clear();
+  return true;
 }
 
 // Each unordered pair of rows in the same or neighbouring cells is met once:

@@ -30,9 +30,19 @@ class ContactGrid {
   void build(const double* table, int rows, int stride, double width, double height, double min_cell,
              const double* reach = nullptr);
 
+  // The last build's cells for the rows' new points, where they still serve:
+  // the same rows and box, and every row within a distance d of the point it
+  // was bucketed at such that min_cell + 2d stays within a cell. The rows'
+  // points and reaches are taken anew; the rows stay in their cells. Returns
+  // false, leaving the grid to be built, where they do not serve (or where
+  // `moved`, a guess at how far a row moved since the last call, says that
+  // they are unlikely to: it only decides what is tried first).
+  bool keep(const double* table, int rows, int stride, double width, double height, double min_cell,
+            const double* reach, double moved);
+
   // Every pair of rows i < j whose points lie closer than
   // base + reach[i] + reach[j], as (i << 32 | j), in no particular order.
-  // base + 2·max(reach) must not exceed min_cell of the last build.
+  // base + 2·max(reach) must not exceed min_cell of the last build or keep.
   void pairs_within(double base, std::vector<std::uint64_t>& pairs) const;
 
   // Calls f(j) for every row j whose cell meets the square of half-side
@@ -41,11 +51,13 @@ class ContactGrid {
   // the box lie in its border cells, so a square beyond the box still
   // visits the border cells nearest it.
   // Rows placed anew with place() are visited at their new points too (and
-  // still at their old ones).
+  // still at their old ones). A kept grid widens the square by as far as
+  // any row has moved from the point it was bucketed at.
   template <class F>
   void for_each_within(double qx, double qy, double reach, F&& f) const {
     int x0, x1, y0, y1;
-    if (!span(qx, reach, ncx_, x0, x1) || !span(qy, reach, ncy_, y0, y1)) return;
+    const double wide = reach + drift_;
+    if (!span(qx, wide, ncx_, x0, x1) || !span(qy, wide, ncy_, y0, y1)) return;
     for (int y = y0; y <= y1; ++y) {
       const int end = start_[y * stride_ + x1 + 1];
       for (int k = start_[y * stride_ + x0]; k < end; ++k) f(order_[k]);
@@ -75,14 +87,19 @@ class ContactGrid {
   int cell_index(double v, int n) const;
   bool span(double q, double reach, int n, int& lo, int& hi) const;
 
-  double inv_cell_ = 0;                         // 1 / cell width; 0 means "one cell holds everything"
-  int ncx_ = 1, ncy_ = 1;                       // cells of the box
-  int stride_ = 2;                              // ncx_ + 1: cell (x, y) is y * stride_ + x
-  std::vector<int> start_;                      // the rows of cell c are sorted positions [start_[c], start_[c + 1])
-  std::vector<int> cell_of_;                    // cell of each row
-  std::vector<int> order_;                      // row at each sorted position
-  std::vector<int> cell_;                       // cell at each sorted position
+  double inv_cell_ = 0;            // 1 / cell width; 0 means "one cell holds everything"
+  double usable_ = 0;              // the farthest apart two points may be for a cell and its neighbours to hold them
+  double drift_ = 0;               // how far any row lies at most from the point it was bucketed at
+  double moved_ = 0;               // how much drift_ grew at the last keep
+  double width_ = 0, height_ = 0;  // the box of the last build
+  int ncx_ = 1, ncy_ = 1;          // cells of the box
+  int stride_ = 2;                 // ncx_ + 1: cell (x, y) is y * stride_ + x
+  std::vector<int> start_;         // the rows of cell c are sorted positions [start_[c], start_[c + 1])
+  std::vector<int> cell_of_;       // cell of each row
+  std::vector<int> order_;         // row at each sorted position
+  std::vector<int> cell_;          // cell at each sorted position
   std::vector<double> x_, y_, reach_;           // by sorted position
+  std::vector<double> bucketed_;                // (x, y) by sorted position, as the last build bucketed it
   mutable std::vector<std::uint64_t> scratch_;  // pairs_within's candidates, by sorted position
   std::vector<std::vector<int>> placed_;        // rows placed since the build, by cell
   std::vector<int> placed_cells_;               // cells whose placed_ is not empty

@@ -100,7 +100,10 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
       if (g[X] < 0 || g[X] > width || g[Y] < 0 || g[Y] > height) outside_.push_back(i);
     }
     spread_ = longest;
-    grid_.build(mid_.data(), n, 2, s.max_width, s.max_height, s.gas_reach() + 2 * longest, reach_.data());
+    // A midpoint moves by about its whole path from one step to the next.
+    const double min_cell = s.gas_reach() + 2 * longest;
+    if (!grid_.keep(mid_.data(), n, 2, s.max_width, s.max_height, min_cell, reach_.data(), 2 * longest))
+      grid_.build(mid_.data(), n, 2, s.max_width, s.max_height, min_cell, reach_.data());
     paths_ = GasPaths{s.entities.data(), n, mid_.data(), reach_.data(), s.gas_reach(), &grid_};
     finders.pairs(paths_, pairs_);
     for (const std::uint64_t pair : pairs_)

@@ -135,8 +135,8 @@ TEST(ContactGrid, LatticesOnCellBordersAndAtTheContactDistance) {
 TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
   // Charged, with gas, over many steps: walls, sticking and rescaling all
   // see the same velocities. At the demonstration's speed a particle moves
-  // 5 a step, more than a cell, and many end a step exactly on a wall.
-  // (The thin box takes short dipoles: a dipole must fit it at any angle.)
+  // 5 a step, more than a cell, and many end a step exactly on a wall;
+  // slowly, the cells serve for several steps. (The thin box takes short dipoles: a dipole must fit it at any angle.)
   struct Case {
     const char* what;
     int count;
@@ -148,6 +148,7 @@ TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
       {"the demonstration at full speed", 1000, 1500, 500, 50000, 30, 60},
       {"dense and fast", 600, 95, 65, 50000, 30, 40},
       {"thin and fast", 300, 1500, 20, 50000, 10, 100},
+      {"slow: the cells kept from step to step, then built anew", 500, 150, 100, 500, 30, 200},
   };
   for (const auto& c : cases) {
     ParticleSystem grid(physics::Setup{.count = c.count,
@@ -158,6 +159,10 @@ TEST(ContactGrid, WholeStepsMatchTheQuadraticStep) {
                                        .seed = 99});
     ParticleSystem quad = grid;
     for (int step = 0; step < c.steps; ++step) {
+      if (step % 20 == 10) {  // a particle moved by hand between steps, across the box
+        const int i = step % c.count;
+        grid.entities(i, X) = quad.entities(i, X) = c.width - grid.entities(i, X);
+      }
       const StepResult a = grid.proceed(0.0001);
       const StepResult b = reference::proceed_quadratic(quad, 0.0001);
       for (int e = 0; e < 4; ++e) ASSERT_TRUE(same_bits(a[e], b[e])) << c.what << ", step " << step;
