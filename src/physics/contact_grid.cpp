@@ -11,11 +11,12 @@ namespace physics {
 namespace {
 
 // Candidates tested together in pairs_within where the cells hold at least
-// CROWDED rows on average; the sorted rows carry CHUNK rows of padding after
-// the last. (A gas at speed 50000 in the default box: 0.6 rows a cell, and a
-// chunk of 4 saves a quarter of the search; at speed 500: 0.25, and the plain
-// loop is twice as fast.)
-constexpr int CHUNK = 4;
+// CROWDED rows on average (two at a time, see two_within.hpp); the sorted
+// rows carry CHUNK rows of padding after the last. (2000 rows at speed
+// 50000 in the default box, their longest paths searched apart: 0.44 rows
+// a cell, and a chunk of 2 was faster than one of 4; at speed 500: 0.25,
+// and the plain loop is faster.)
+constexpr int CHUNK = 2;
 constexpr double CROWDED = 0.4;
 
 }  // namespace
@@ -27,7 +28,7 @@ constexpr double CROWDED = 0.4;
 // keeps under 2^30 (~1.2e-7 in all), so the cells differ by at most one.
 // Clamping to the border cells only brings cells closer. The same holds for y.
 void ContactGrid::build(const double* table, int rows, int stride, double width, double height, double min_cell,
-                        const double* reach) {
+                        const double* reach, double base) {
   const double cap = std::min(MAX_CELLS, std::max(MIN_CELLS, CELLS_PER_PARTICLE * rows));
   const auto cells_for = [&](double cell) {
     return std::max(1.0, std::ceil(width / cell)) * std::max(1.0, std::ceil(height / cell));
@@ -49,6 +50,9 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
   usable_ = inv_cell_ == 0 ? INFINITY : cell / (1 + CELL_MARGIN) * (1 - 1e-9);
   drift_ = 0;
   moved_ = 0;
+  base_ = base;
+  wide_reach_ = (usable_ - base) / 2;
+  wide_.clear();
   width_ = width;
   height_ = height;
   stride_ = ncx_ + 1;
@@ -72,22 +76,38 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
   // where cell c begins), place (which moves start_[c + 1] on to where c
   // ends, the next cell's start): rows keep their ascending order within a
   // cell.
+  // Locals, so that no member is loaded again after each store (which the
+  // compiler must otherwise assume may alias it).
+  int* const start = start_.data();
+  int* const cell_of = cell_of_.data();
+  int* const order = order_.data();
+  int* const cell_at = cell_.data();
+  double* const xs = x_.data();
+  double* const ys = y_.data();
+  double* const rs = reach_.data();
+  double* const at = bucketed_.data();
+  const int up = stride_;
+  const double wide = wide_reach_;
   for (int i = 0; i < rows; ++i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    const int c = cell_index(row[1], ncy_) * stride_ + cell_index(row[0], ncx_);
-    cell_of_[i] = c;
-    ++start_[c + 2];
+    const int c = cell_index(row[1], ncy_) * up + cell_index(row[0], ncx_);
+    cell_of[i] = c;
+    ++start[c + 2];
   }
-  for (std::size_t c = 2; c <= cells + 1; ++c) start_[c] += start_[c - 1];
+  for (std::size_t c = 2; c <= cells + 1; ++c) start[c] += start[c - 1];
   for (int i = 0; i < rows; ++i) {
     const double* row = table + static_cast<std::ptrdiff_t>(i) * stride;
-    const int c = cell_of_[i];
-    const int k = start_[c + 1]++;
-    order_[k] = i;
-    cell_[k] = c;
-    x_[k] = bucketed_[2 * static_cast<std::size_t>(k)] = row[0];
-    y_[k] = bucketed_[2 * static_cast<std::size_t>(k) + 1] = row[1];
-    if (reach) reach_[k] = reach[i];
+    const int c = cell_of[i];
+    const int k = start[c + 1]++;
+    order[k] = i;
+    cell_at[k] = c;
+    xs[k] = at[2 * k] = row[0];
+    ys[k] = at[2 * k + 1] = row[1];
+    rs[k] = reach[i];
+    if (reach[i] > wide) {
+      wide_.push_back(Wide{k, row[0], row[1], reach[i]});
+      xs[k] = NAN;
+    }
   }
 }
 
@@ -95,7 +115,7 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
 // are wanted within min_cell, were bucketed at points less than
 // min_cell + 2d apart: within usable_, the argument above holds for them.
 bool ContactGrid::keep(const double* table, int rows, int stride, double width, double height, double min_cell,
-                       const double* reach, double moved) {
+                       const double* reach, double base, double moved) {
   if (rows <= 0 || rows != static_cast<int>(order_.size()) || width != width_ || height != height_) return false;
   const double allowed = (usable_ - min_cell) / 2;
   if (!(drift_ + std::max(moved, moved_) <= allowed)) return false;
@@ -119,6 +139,9 @@ bool ContactGrid::keep(const double* table, int rows, int stride, double width, 
   }
   moved_ = drift - drift_;
   drift_ = drift;
+  base_ = base;
+  wide_reach_ = INFINITY;  // every reach within min_cell
+  wide_.clear();
   for (const int c : placed_cells_) placed_[static_cast<std::size_t>(c)].clear();
   placed_cells_.clear();
   return true;
@@ -139,10 +162,10 @@ bool ContactGrid::keep(const double* table, int rows, int stride, double width, 
 // written out, only a hit advancing the count, so that the test is no
 // branch either. Where cells are sparse, most rows have no candidate and
 // the plain loop predicts well.
-void ContactGrid::pairs_within(double base, std::vector<std::uint64_t>& pairs) const {
+void ContactGrid::pairs_within(std::vector<std::uint64_t>& pairs) const {
   const int rows = static_cast<int>(order_.size());
   const double per_cell = static_cast<double>(rows) / (static_cast<double>(ncx_) * static_cast<double>(ncy_));
-  const std::size_t n = per_cell >= CROWDED ? candidates<CHUNK>(base) : candidates<1>(base);
+  const std::size_t n = per_cell >= CROWDED ? candidates<CHUNK>() : candidates<1>();
   // Sorted positions back to rows, each pair as (lower << 32 | higher).
   const int* const order = order_.data();
   pairs.resize(n);
@@ -151,13 +174,45 @@ void ContactGrid::pairs_within(double base, std::vector<std::uint64_t>& pairs) c
     const auto i = static_cast<std::uint64_t>(order[p >> 32]), j = static_cast<std::uint64_t>(order[p & 0xffffffffu]);
     pairs[h] = i < j ? i << 32 | j : j << 32 | i;
   }
+  if (!wide_.empty()) wide_pairs(pairs);
+}
+
+// The pairs of the rows searched apart, added to `pairs`: against every
+// other row in the square that holds the rows within its reach and
+// wide_reach_ (the other rows searched apart have x_ NaN there), and
+// against each other.
+void ContactGrid::wide_pairs(std::vector<std::uint64_t>& pairs) const {
+  const int* const order = order_.data();
+  const auto add = [&](int a, int b) {
+    const auto i = static_cast<std::uint64_t>(order[a]), j = static_cast<std::uint64_t>(order[b]);
+    pairs.push_back(i < j ? i << 32 | j : j << 32 | i);
+  };
+  for (std::size_t u = 0; u < wide_.size(); ++u) {
+    const Wide& w = wide_[u];
+    const double ra = base_ + w.reach;
+    int x0, x1, y0, y1;
+    const double square = ra + wide_reach_ + drift_;
+    if (span(w.x, square, ncx_, x0, x1) && span(w.y, square, ncy_, y0, y1)) {
+      for (int y = y0; y <= y1; ++y) {
+        const int end = start_[y * stride_ + x1 + 1];
+        for (int k = start_[y * stride_ + x0]; k < end; ++k) {
+          const double dx = x_[k] - w.x, dy = y_[k] - w.y, limit = ra + reach_[k];
+          if (dx * dx + dy * dy < limit * limit) add(w.k, k);
+        }
+      }
+    }
+    for (std::size_t v = u + 1; v < wide_.size(); ++v) {
+      const double dx = wide_[v].x - w.x, dy = wide_[v].y - w.y, limit = ra + wide_[v].reach;
+      if (dx * dx + dy * dy < limit * limit) add(w.k, wide_[v].k);
+    }
+  }
 }
 
 // The candidates that hit, as sorted positions (a << 32 | b), into scratch_;
 // returns how many. The scratch buffer only grows: after the first step
 // nothing is allocated.
 template <int Chunk>
-std::size_t ContactGrid::candidates(double base) const {
+std::size_t ContactGrid::candidates() const {
   const int rows = static_cast<int>(order_.size());
   // Locals, so that nothing is loaded again from the members after a store
   // into the output (which the compiler must otherwise assume may alias).
@@ -181,7 +236,7 @@ std::size_t ContactGrid::candidates(double base) const {
       scratch_.resize(2 * (n + static_cast<std::size_t>(count) + Chunk));
       out = scratch_.data();
     }
-    const double px = xs[a], py = ys[a], ra = base + reach[a];
+    const double px = xs[a], py = ys[a], ra = base_ + reach[a];
     const auto high = static_cast<std::uint64_t>(a) << 32;
     if constexpr (Chunk == 1) {
       // Sparse cells: hits are rare, and a branch on them predicts well.

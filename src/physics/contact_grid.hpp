@@ -23,12 +23,14 @@ namespace physics {
 class ContactGrid {
  public:
   // Buckets the first `rows` rows of a row-major table whose rows start with
-  // (x, y), with an optional reach per row (see pairs_within). Cells are at
-  // least `min_cell` wide; positions are expected in [0, width] × [0, height]
-  // (anything else, NaN included, goes to a border cell, which keeps every
-  // cast of a real to a cell index defined).
+  // (x, y), with a reach per row, for pairs within `base` and their reaches
+  // (see pairs_within). Cells are at least `min_cell` wide; positions are
+  // expected in [0, width] × [0, height] (anything else, NaN included, goes
+  // to a border cell, which keeps every cast of a real to a cell index
+  // defined). A row whose reach the cells cannot hold (base + 2·reach
+  // wider than a cell) is searched apart, by the square around it.
   void build(const double* table, int rows, int stride, double width, double height, double min_cell,
-             const double* reach = nullptr);
+             const double* reach, double base);
 
   // The last build's cells for the rows' new points, where they still serve:
   // the same rows and box, and every row within a distance d of the point it
@@ -37,13 +39,14 @@ class ContactGrid {
   // false, leaving the grid to be built, where they do not serve (or where
   // `moved`, a guess at how far a row moved since the last call, says that
   // they are unlikely to: it only decides what is tried first).
+  // min_cell must be at least base + 2·max(reach).
   bool keep(const double* table, int rows, int stride, double width, double height, double min_cell,
-            const double* reach, double moved);
+            const double* reach, double base, double moved);
 
   // Every pair of rows i < j whose points lie closer than
-  // base + reach[i] + reach[j], as (i << 32 | j), in no particular order.
-  // base + 2·max(reach) must not exceed min_cell of the last build or keep.
-  void pairs_within(double base, std::vector<std::uint64_t>& pairs) const;
+  // base + reach[i] + reach[j], as (i << 32 | j), in no particular order,
+  // base as given to the last build or keep.
+  void pairs_within(std::vector<std::uint64_t>& pairs) const;
 
   // Calls f(j) for every row j whose cell meets the square of half-side
   // `reach` around (qx, qy): every row within `reach` of it, and a few more,
@@ -83,7 +86,8 @@ class ContactGrid {
 
  private:
   template <int Chunk>
-  std::size_t candidates(double base) const;
+  std::size_t candidates() const;
+  void wide_pairs(std::vector<std::uint64_t>& pairs) const;
   int cell_index(double v, int n) const;
   bool span(double q, double reach, int n, int& lo, int& hi) const;
 
@@ -98,7 +102,14 @@ class ContactGrid {
   std::vector<int> cell_of_;       // cell of each row
   std::vector<int> order_;         // row at each sorted position
   std::vector<int> cell_;          // cell at each sorted position
-  std::vector<double> x_, y_, reach_;           // by sorted position
+  std::vector<double> x_, y_, reach_;  // by sorted position
+  double base_ = 0;
+  struct Wide {
+    int k;  // its sorted position
+    double x, y, reach;
+  };
+  std::vector<Wide> wide_;                      // rows searched apart: their x_ is NaN, which no test passes
+  double wide_reach_ = 0;                       // the reach of the widest row that is not searched apart, or more
   std::vector<double> bucketed_;                // (x, y) by sorted position, as the last build bucketed it
   mutable std::vector<std::uint64_t> scratch_;  // pairs_within's candidates, by sorted position
   std::vector<std::vector<int>> placed_;        // rows placed since the build, by cell

@@ -15,14 +15,16 @@ namespace {
 
 constexpr double NEVER = std::numeric_limits<double>::infinity();
 
+// Paths longer than this many times the root-mean-square are searched apart
+// from the contact grid's cells (in a gas at equilibrium some 0.8 % of them).
+constexpr double WIDE_PATHS = 2.2;
+
 // Rows whose path changed are found at their present midpoints too.
 void grid_rows_near(const GasPaths& paths, double x, double y, double reach, std::vector<int>& rows) {
   paths.grid->for_each_within(x, y, reach, [&](int j) { rows.push_back(j); });
 }
 
-void grid_pairs(const GasPaths& paths, std::vector<std::uint64_t>& pairs) {
-  paths.grid->pairs_within(paths.contact, pairs);
-}
+void grid_pairs(const GasPaths& paths, std::vector<std::uint64_t>& pairs) { paths.grid->pairs_within(pairs); }
 
 // A centre beyond a wall at 0 or `hi` comes back by as much as it went
 // beyond, with its velocity reversed: the path's end mirrored in the wall,
@@ -101,9 +103,16 @@ void Stepper::run(ParticleSystem& s, double dt, bool forced, const ContactFinder
     }
     spread_ = longest;
     // A midpoint moves by about its whole path from one step to the next.
-    const double min_cell = s.gas_reach() + 2 * longest;
-    if (!grid_.keep(mid_.data(), n, 2, s.max_width, s.max_height, min_cell, reach_.data(), 2 * longest))
-      grid_.build(mid_.data(), n, 2, s.max_width, s.max_height, min_cell, reach_.data());
+    // A new grid's cells hold the paths up to WIDE_PATHS times the
+    // root-mean-square half-path (from the gas energy the last step ended
+    // with): the few longer ones are searched apart, and the many others
+    // meet fewer candidates in the narrower cells.
+    const double base = s.gas_reach(), min_cell = base + 2 * longest;
+    if (!grid_.keep(mid_.data(), n, 2, s.max_width, s.max_height, min_cell, reach_.data(), base, 2 * longest)) {
+      double typical = WIDE_PATHS * (std::abs(half) * std::sqrt(2 * s.gas_kinetic_ / (s.m * n)));
+      if (!(typical < longest)) typical = longest;
+      grid_.build(mid_.data(), n, 2, s.max_width, s.max_height, base + 2 * typical, reach_.data(), base);
+    }
     paths_ = GasPaths{s.entities.data(), n, mid_.data(), reach_.data(), s.gas_reach(), &grid_};
     finders.pairs(paths_, pairs_);
     for (const std::uint64_t pair : pairs_)

@@ -108,6 +108,18 @@ TEST(ContactGrid, RandomDenseGasMatchesTheQuadraticScan) {
   }
 }
 
+TEST(ContactGrid, LongPathsAmongShortOnesMatchTheQuadraticScan) {
+  // The cells hold the typical path; one in ten moves a hundred times as
+  // fast, too far for them, and is searched apart (against the others and
+  // against the other long ones).
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    auto s = dense(400, 60, 40, 50, seed);
+    scatter(s, seed);
+    for (int i = 0; i < s.count; i += 10) s.entities.row(i).rightCols<2>() *= 100;
+    expect_same_passes(s, "long paths");
+  }
+}
+
 TEST(ContactGrid, LatticesOnCellBordersAndAtTheContactDistance) {
   // Lattice spacings just over the contact distance 2·radius, twice the
   // cell width of a dense grid, and wider, with the gas fast enough (0.1 a
