@@ -91,9 +91,7 @@ Sint16 line_coordinate(double v) {
 // left.
 physics::StepRecord hooked_record(const physics::ParticleSystem& ps, const physics::StepResult& result) {
   physics::StepRecord record;
-  record.kinetic = {result[0], result[1]};
-  record.potential = result[2];
-  record.total = result[3];
+  record.set_energies(result);
   record.parts = ps.energy_parts();
   return record;
 }

@@ -205,7 +205,7 @@ class SlidingHistory {
   void record(const Point& values, double dt) { record(values, dt, NO_PARTS); }
   // A step as the engine recorded it.
   void record_step(const physics::StepRecord& step, double dt) {
-    record({step.kinetic[0], step.kinetic[1], step.potential, step.total}, dt, physics::part_values(step.parts));
+    record(step.energies(), dt, physics::part_values(step.parts));
   }
 
   std::size_t size() const { return size_; }

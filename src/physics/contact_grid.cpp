@@ -19,6 +19,12 @@ namespace {
 constexpr int CHUNK = 2;
 constexpr double CROWDED = 0.4;
 
+// A pair of rows as the finders hand it on: (lower << 32 | higher).
+std::uint64_t pair_key(int a, int b) {
+  const auto i = static_cast<std::uint64_t>(a), j = static_cast<std::uint64_t>(b);
+  return i < j ? i << 32 | j : j << 32 | i;
+}
+
 }  // namespace
 
 // Why no touching pair is ever missed. Cells are w ≥ min_cell·(1 + CELL_MARGIN)
@@ -59,8 +65,7 @@ void ContactGrid::build(const double* table, int rows, int stride, double width,
   // The box's cells, the empty column after each grid row and the empty
   // grid row above them.
   const auto cells = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(ncy_ + 1);
-  for (const int c : placed_cells_) placed_[static_cast<std::size_t>(c)].clear();
-  placed_cells_.clear();
+  clear_placed();
   if (placed_.size() < cells) placed_.resize(cells);
   start_.assign(cells + 2, 0);
   cell_of_.resize(rows);
@@ -142,8 +147,7 @@ bool ContactGrid::keep(const double* table, int rows, int stride, double width, 
   base_ = base;
   wide_reach_ = INFINITY;  // every reach within min_cell
   wide_.clear();
-  for (const int c : placed_cells_) placed_[static_cast<std::size_t>(c)].clear();
-  placed_cells_.clear();
+  clear_placed();
   return true;
 }
 
@@ -171,8 +175,7 @@ void ContactGrid::pairs_within(std::vector<std::uint64_t>& pairs) const {
   pairs.resize(n);
   for (std::size_t h = 0; h < n; ++h) {
     const std::uint64_t p = scratch_[h];
-    const auto i = static_cast<std::uint64_t>(order[p >> 32]), j = static_cast<std::uint64_t>(order[p & 0xffffffffu]);
-    pairs[h] = i < j ? i << 32 | j : j << 32 | i;
+    pairs[h] = pair_key(order[p >> 32], order[p & 0xffffffffu]);
   }
   if (!wide_.empty()) wide_pairs(pairs);
 }
@@ -183,10 +186,7 @@ void ContactGrid::pairs_within(std::vector<std::uint64_t>& pairs) const {
 // against each other.
 void ContactGrid::wide_pairs(std::vector<std::uint64_t>& pairs) const {
   const int* const order = order_.data();
-  const auto add = [&](int a, int b) {
-    const auto i = static_cast<std::uint64_t>(order[a]), j = static_cast<std::uint64_t>(order[b]);
-    pairs.push_back(i < j ? i << 32 | j : j << 32 | i);
-  };
+  const auto add = [&](int a, int b) { pairs.push_back(pair_key(order[a], order[b])); };
   for (std::size_t u = 0; u < wide_.size(); ++u) {
     const Wide& w = wide_[u];
     const double ra = base_ + w.reach;

@@ -114,6 +114,10 @@ class ContactGrid {
   mutable std::vector<std::uint64_t> scratch_;  // pairs_within's candidates, by sorted position
   std::vector<std::vector<int>> placed_;        // rows placed since the build, by cell
   std::vector<int> placed_cells_;               // cells whose placed_ is not empty
+  void clear_placed() {
+    for (const int c : placed_cells_) placed_[static_cast<std::size_t>(c)].clear();
+    placed_cells_.clear();
+  }
 };
 
 }  // namespace physics

@@ -60,9 +60,7 @@ StepResult ParticleSystem::proceed(double dt, const ContactFinders& finders) {
   stepper_.run(*this, dt, forced, finders);
   const double gas = rescale_energy();
   const StepResult result = step_result(gas);
-  record_.kinetic = {result[0], result[1]};
-  record_.potential = result[2];
-  record_.total = result[3];
+  record_.set_energies(result);
   record_.parts = energy_parts();
   return result;
 }

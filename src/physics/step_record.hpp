@@ -33,6 +33,13 @@ struct StepRecord {
   double potential = 0;
   double total = 0;
   EnergyParts parts;
+  // The four energies in proceed()'s order: kinetic1, kinetic2, potential, total.
+  std::array<double, 4> energies() const { return {kinetic[0], kinetic[1], potential, total}; }
+  void set_energies(const std::array<double, 4>& e) {
+    kinetic = {e[0], e[1]};
+    potential = e[2];
+    total = e[3];
+  }
 
   // What the step did.
   int substeps = 0;       // sub-steps the dipoles took

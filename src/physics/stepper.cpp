@@ -243,12 +243,17 @@ void Stepper::time_against_ends(int j) {
   if (body_done_) return;
   const Segment path = segment(j);
   for (int e = 0; e < 4; ++e) {
-    const End& end = ends_[e];
-    const double dx = path.x - end.centre.x(), dy = path.y - end.centre.y();
-    const double limit = end.contact + end.travel + path.half;
-    if (!(dx * dx + dy * dy < limit * limit)) continue;
-    time_charge(j, e);
+    if (may_meet_end(path, e)) time_charge(j, e);
   }
+}
+
+// Whether a path may meet end e in the present sub-step: its midpoint
+// within a contact and the two half-paths of the end's.
+bool Stepper::may_meet_end(const Segment& path, int e) const {
+  const End& end = ends_[e];
+  const double dx = path.x - end.centre.x(), dy = path.y - end.centre.y();
+  const double limit = end.contact + end.travel + path.half;
+  return dx * dx + dy * dy < limit * limit;
 }
 
 // Row j against end e: the time they first touch while approaching, from
@@ -310,10 +315,7 @@ void Stepper::start_substep(double t) {
     found_.clear();
     finders_->rows_near(paths_, end.centre.x(), end.centre.y(), end.contact + end.travel + spread_, found_);
     for (const int j : found_) {
-      const Segment path = segment(j);
-      const double dx = path.x - end.centre.x(), dy = path.y - end.centre.y();
-      const double limit = end.contact + end.travel + path.half;
-      if (dx * dx + dy * dy < limit * limit) time_charge(j, e);
+      if (may_meet_end(segment(j), e)) time_charge(j, e);
     }
   }
 }

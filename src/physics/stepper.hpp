@@ -92,6 +92,7 @@ class Stepper {
   void time_pair(int i, int j);
   void time_wall(int i);
   void time_against_ends(int j);
+  bool may_meet_end(const Segment& path, int e) const;
   void time_charge(int j, int e);
   void start_substep(double t);
   struct Reached {

@@ -177,7 +177,7 @@ TEST(EnergyParts, AgreeWithEveryStepResult) {
     const EnergyParts parts = s.energy_parts();
     // The step's record holds the same energies and parts, to the bit.
     const StepRecord& rec = s.last_step();
-    EXPECT_EQ((StepResult{rec.kinetic[0], rec.kinetic[1], rec.potential, rec.total}), res) << "step " << step;
+    EXPECT_EQ(rec.energies(), res) << "step " << step;
     EXPECT_EQ(part_values(rec.parts), part_values(parts)) << "step " << step;
     for (int k = 0; k < 2; ++k) {
       EXPECT_EQ(parts.translation[k] + parts.rotation[k], res[k]) << "step " << step << ", dipole " << k + 1;

@@ -82,36 +82,47 @@ void select_backend() {
   (void)done;
 }
 
+// The finite values' least and greatest, and the two padded by `fraction`
+// of the span between them (a span of 0: a tenth of the value, at least
+// 0.1); no limits while nothing finite was added.
+struct FiniteSpan {
+  double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
+  void add(double low, double high) {
+    lo = std::min(lo, low);
+    hi = std::max(hi, high);
+  }
+  bool padded(double fraction, double& from, double& to) const {
+    if (!(lo <= hi)) return false;
+    const double pad = hi > lo ? fraction * (hi - lo) : std::max(std::abs(hi) * 0.1, 0.1);
+    from = lo - pad;
+    to = hi + pad;
+    return true;
+  }
+};
+
 // Fixes the y limits around the values and their errors, with a margin.
 void fit_y_limits(plot::Axes& ax, const std::vector<double>& y, const std::vector<double>& err,
                   const std::vector<double>& extra = {}) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  FiniteSpan span;
   for (std::size_t i = 0; i < y.size(); ++i) {
     if (!std::isfinite(y[i])) continue;
     const double e = std::isfinite(err[i]) ? err[i] : 0;
-    lo = std::min(lo, y[i] - e);
-    hi = std::max(hi, y[i] + e);
+    span.add(y[i] - e, y[i] + e);
   }
   for (const double v : extra) {
-    if (!std::isfinite(v)) continue;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+    if (std::isfinite(v)) span.add(v, v);
   }
-  if (!(lo <= hi)) return;
-  const double pad = hi > lo ? 0.08 * (hi - lo) : std::max(std::abs(hi) * 0.1, 0.1);
-  ax.set_ylim(lo - pad, hi + pad);
+  double from, to;
+  if (span.padded(0.08, from, to)) ax.set_ylim(from, to);
 }
 
 void fit_x_limits(plot::Axes& ax, const std::vector<double>& x) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  FiniteSpan span;
   for (const double v : x) {
-    if (!std::isfinite(v)) continue;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+    if (std::isfinite(v)) span.add(v, v);
   }
-  if (!(lo <= hi)) return;
-  const double pad = hi > lo ? 0.05 * (hi - lo) : std::max(std::abs(hi) * 0.1, 0.1);
-  ax.set_xlim(lo - pad, hi + pad);
+  double from, to;
+  if (span.padded(0.05, from, to)) ax.set_xlim(from, to);
 }
 
 plot::Line2D& line(plot::Axes& ax, std::vector<double> x, std::vector<double> y, const char* color, double width) {
