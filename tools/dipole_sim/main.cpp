@@ -605,7 +605,6 @@ int run(const Options& o) {
   StepAudit audit;
   LessonRecord lesson;
   sweep::RunStats stats(o.steps - o.skip);
-  if (o.skip == 0) stats.begin(sys);
   // The time as the window's history keeps it: a running sum of the steps
   // (so that a saved run and this CSV are the same text).
   double time = 0;
@@ -636,7 +635,6 @@ int run(const Options& o) {
       }
       if (!std::cout) return output_failed();
     }
-    if (step == o.skip) stats.begin(sys);
     if (step <= o.skip) continue;
     stats.add(rec);
     for (int k = 0; k < 2; ++k) {

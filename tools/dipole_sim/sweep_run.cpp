@@ -128,8 +128,6 @@ RunStats::RunStats(long long recorded_steps)
     for (RatioMean* m : {&kinetic_[k], &translation_[k], &rotation_[k]}) m->resize(batches_);
 }
 
-void RunStats::begin(const physics::ParticleSystem&) {}
-
 void RunStats::add(const physics::StepRecord& rec) {
   const int b = static_cast<int>(at_ * batches_ / n_);
   ++at_;
@@ -198,7 +196,6 @@ RunFigures simulate(const RunSpec& spec) {
   const auto start = std::chrono::steady_clock::now();
   physics::ParticleSystem sys = make_system(spec);
   RunStats stats(spec.steps - spec.skip);
-  if (spec.skip == 0) stats.begin(sys);
   for (long long step = 1; step <= spec.steps; ++step) {
     try {
       sys.proceed(physics::DEMO_DT);
@@ -208,7 +205,6 @@ RunFigures simulate(const RunSpec& spec) {
     const physics::StepRecord& rec = sys.last_step();
     const std::string bad = non_finite_column(rec);
     if (!bad.empty()) throw RunFailed("step " + std::to_string(step) + " gave a non-finite energy: " + bad);
-    if (step == spec.skip) stats.begin(sys);
     if (step > spec.skip) stats.add(rec);
   }
   RunFigures f = stats.figures();

@@ -100,13 +100,10 @@ struct RunFigures {
   double wall_time = 0;  // seconds
 };
 
-// Adds up the recorded steps of a run. begin() at the moment recording
-// starts (the system as the last skipped step left it), then add() after
-// every recorded step.
+// Adds up the recorded steps of a run: add() after every recorded step.
 class RunStats {
  public:
   explicit RunStats(long long recorded_steps);
-  void begin(const physics::ParticleSystem& sys);
   void add(const physics::StepRecord& step);
   RunFigures figures() const;
 
